@@ -1,0 +1,105 @@
+// The records that the parts of a run hand to each other.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace tamrosk2 {
+
+// Paths and text lines live in 512-byte buffers in the file formats' tradition: at most 511
+// characters and a terminator.
+inline constexpr size_t kPathCapacity = 512;
+inline constexpr size_t kMaxPathLength = kPathCapacity - 1;
+
+// The option state of one run, filled by the option scan and read-only afterwards.
+struct RunOptions {
+  std::string outputPath = "a.tmd";
+  int32_t groupMode = 0;          // 1: one TMD object per GRP group
+  int32_t primitiveSideFile = 0;  // -p given
+  std::string primitiveSidePath;
+  int32_t vertexSideFile = 0;  // -v or -n given
+  int32_t normalSideFile = 0;  // -n given
+  std::string vertexSidePath;  // shared by -v and -n: the last one given names it
+};
+
+// What one RSD file contributed, seven signed 32-bit counters in this order.
+struct ObjectSummary {
+  int32_t vertexBytes = 0;
+  int32_t vertexCount = 0;
+  int32_t normalBytes = 0;
+  int32_t normalCount = 0;
+  int32_t primitiveBytes = 0;
+  int32_t primitiveCount = 0;  // the MAT file's material count
+  int32_t groupCount = 0;      // written and read only in grouped mode
+};
+
+// The counts of one RSD file: three from the PLY counts line, one from the MAT count line.
+struct ModelCounts {
+  int32_t vertexCount = 0;
+  int32_t normalCount = 0;
+  int32_t polygonCount = 0;
+  int32_t materialCount = 0;
+};
+
+// Where a texture lies in the frame buffer: texture page id and CLUT id. Held as one
+// little-endian word, the page id being the low half.
+struct TextureEntry {
+  uint16_t texturePage = 0xFFFF;
+  uint16_t clut = 0xFFFF;
+
+  // Both halves 0xFFFF: the line named no texture. A computed page id never has bits 9-15
+  // set, so a real entry is never taken for this value.
+  static constexpr TextureEntry NoEntry() { return {0xFFFF, 0xFFFF}; }
+  bool IsNoEntry() const { return texturePage == 0xFFFF || clut == 0xFFFF; }
+  uint32_t Word() const { return texturePage | (static_cast<uint32_t>(clut) << 16); }
+};
+
+// One PLY polygon line: kind, four vertex indices, four normal indices. A sprite keeps its
+// width and height in place of vertex indices 1 and 2.
+struct PolygonRecord {
+  int32_t flag = 0;  // 0 triangle, 1 quadrilateral, 2 line, 3 sprite
+  std::array<int32_t, 4> vertexIndex{};
+  std::array<int32_t, 4> normalIndex{};
+};
+inline constexpr size_t kPolygonRecordBytes = 36;
+
+// One MAT line. Value positions that the line does not fill keep the fill 0x80808080, so an
+// absent colour component or texture coordinate counts as 128.
+inline constexpr int32_t kMaterialFill = static_cast<int32_t>(0x80808080u);
+inline constexpr size_t kMaterialValueCount = 21;
+struct MaterialRecord {
+  int32_t polygonNumber = kMaterialFill;
+  int32_t flags = kMaterialFill;
+  uint8_t shading = 0x80;      // 0 flat (F), 1 Gouraud (G)
+  char materialType = '\x80';  // 'C', 'G', 'D', 'H' or 'T'
+  std::array<int32_t, kMaterialValueCount> values = FilledValues();
+
+  static constexpr std::array<int32_t, kMaterialValueCount> FilledValues() {
+    std::array<int32_t, kMaterialValueCount> filled{};
+    filled.fill(kMaterialFill);
+    return filled;
+  }
+};
+
+// A vertex or a normal as stored: three signed 16-bit values and a zero pad, 8 bytes.
+struct VectorEntry {
+  int16_t x = 0;
+  int16_t y = 0;
+  int16_t z = 0;
+};
+using VertexEntry = VectorEntry;
+using NormalEntry = VectorEntry;
+inline constexpr size_t kVectorEntryBytes = 8;
+
+enum class VectorKind { kVertex, kNormal };
+
+// The run-wide scratch files, created in the starting directory in this order.
+inline constexpr std::array<const char*, 4> kScratchNames = {"~prim.tmp", "~vert.tmp", "~noml.tmp",
+                                                             "~grp.tmp"};
+enum ScratchIndex { kPrimScratch = 0, kVertScratch = 1, kNomlScratch = 2, kGrpScratch = 3 };
+
+// The polygon scratch file of one RSD file, in that file's directory.
+inline constexpr const char* kPolygonScratchName = "~ply.tmp";
+
+}  // namespace tamrosk2

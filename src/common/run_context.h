@@ -1,0 +1,24 @@
+// What the parts of one run share: the options, the console and the run-wide scratch files.
+// Handed to every operation that needs it instead of living in globals.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "common/console.h"
+#include "common/records.h"
+#include "platform/file.h"
+
+namespace tamrosk2 {
+
+struct RunContext {
+  const RunOptions& options;
+  Console& console;
+  // "~prim.tmp", "~vert.tmp", "~noml.tmp", "~grp.tmp", in ScratchIndex order; open for writing
+  // during the reading phase.
+  std::array<platform::OutputFile*, 4> scratch{};
+  // Groups read from all GRP files of the run so far.
+  int32_t groupTotal = 0;
+};
+
+}  // namespace tamrosk2

@@ -1,0 +1,92 @@
+#include "driver/command_line.h"
+
+#include "common/fault.h"
+#include "platform/file.h"
+
+namespace tamrosk2 {
+
+[[noreturn]] void PrintUsage() {
+  std::string usage;
+  for (int line = static_cast<int>(Msg::kUsage01); line <= static_cast<int>(Msg::kUsage15);
+       ++line) {
+    usage.append(MessageBytes(static_cast<Msg>(line)));
+  }
+  throw Fault(std::move(usage));
+}
+
+CommandLine ScanOptions(const std::vector<std::string>& args) {
+  if (args.empty()) PrintUsage();
+  CommandLine result;
+  RunOptions& options = result.options;
+  size_t i = 0;
+  // The name an option takes is the next argument, whatever it looks like.
+  auto takeName = [&]() -> const std::string& {
+    if (i + 1 >= args.size()) PrintUsage();
+    return args[++i];
+  };
+  for (; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "-o") {
+      options.outputPath = takeName();
+    } else if (arg == "-g") {
+      options.groupMode = 1;
+    } else if (arg == "-p") {
+      options.primitiveSideFile = 1;
+      options.primitiveSidePath = takeName();
+    } else if (arg == "-v") {
+      options.vertexSideFile = 1;
+      options.vertexSidePath = takeName();
+    } else if (arg == "-n") {
+      options.vertexSideFile = 1;
+      options.normalSideFile = 1;
+      options.vertexSidePath = takeName();
+    } else if (!arg.empty() && arg[0] == '-') {
+      PrintUsage();
+    } else {
+      break;
+    }
+  }
+  if (i >= args.size()) PrintUsage();
+  result.rsdNames.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+  return result;
+}
+
+void NormaliseRsdName(std::string& name) {
+  if (name.find(".rsd") == std::string::npos && name.find(".RSD") == std::string::npos) {
+    name += ".rsd";
+  }
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+  }
+}
+
+void CheckOutputPaths(const RunOptions& options, const std::string& startDirectory) {
+  // Only the paths the run will use count: the last of each option given.
+  std::vector<const std::string*> used = {&options.outputPath};
+  const std::string* primitive = options.primitiveSideFile ? &options.primitiveSidePath : nullptr;
+  const std::string* vertex = options.vertexSideFile ? &options.vertexSidePath : nullptr;
+  if (primitive) used.push_back(primitive);
+  if (vertex) used.push_back(vertex);
+
+  for (const std::string* path : used) {
+    if (path->size() > kMaxPathLength) Fail(Msg::kNameTooLong, {*path});
+  }
+
+  // Two handles on one file would corrupt it, and a scratch file is deleted at the end of the
+  // run: both are refused before anything is created.
+  auto same = [&](const std::string& a, const std::string& b) {
+    return platform::LexicalAbsolute(startDirectory, a) ==
+               platform::LexicalAbsolute(startDirectory, b) ||
+           platform::SameExistingFile(a, b);
+  };
+  for (const std::string* side : {primitive, vertex}) {
+    if (side && same(*side, options.outputPath)) Fail(Msg::kSameAsOutput, {*side});
+  }
+  for (const std::string* path : used) {
+    for (const char* scratch : kScratchNames) {
+      if (same(*path, scratch)) Fail(Msg::kScratchName, {*path});
+    }
+  }
+}
+
+}  // namespace tamrosk2

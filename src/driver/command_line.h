@@ -1,0 +1,34 @@
+// The command line: options, RSD names and the usage text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/records.h"
+
+namespace tamrosk2 {
+
+struct CommandLine {
+  RunOptions options;
+  std::vector<std::string> rsdNames;  // as typed, in command-line order
+};
+
+// Scans the arguments (without the program name). Options count only as whole arguments and
+// before the first RSD name; an option that takes a name takes the next argument, whatever it
+// is. No arguments, an unknown option, an option without its name or no RSD name end the run
+// with the usage text.
+CommandLine ScanOptions(const std::vector<std::string>& args);
+
+// Completes an RSD name in place: ".rsd" is appended unless ".rsd" or ".RSD" occurs in it, then
+// every ASCII capital letter is lowercased (bytes of double-byte characters included).
+void NormaliseRsdName(std::string& name);
+
+// Ends the run with the 15 usage lines.
+[[noreturn]] void PrintUsage();
+
+// Checks the output and side-file paths before any file is created: each must fit its
+// 512-byte buffer, no side file may be the TMD file itself, and no output may be one of the
+// scratch files of `startDirectory`. Ends the run with the matching message otherwise.
+void CheckOutputPaths(const RunOptions& options, const std::string& startDirectory);
+
+}  // namespace tamrosk2

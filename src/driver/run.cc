@@ -1,0 +1,67 @@
+#include "driver/run.h"
+
+#include <memory>
+#include <optional>
+
+#include "common/fault.h"
+#include "common/run_context.h"
+#include "driver/command_line.h"
+#include "platform/file.h"
+#include "rsd/rsd_reader.h"
+#include "tmd/assembler.h"
+
+namespace tamrosk2 {
+namespace {
+
+void LinkModels(const CommandLine& commandLine, Console& console) {
+  const RunOptions& options = commandLine.options;
+  std::optional<std::string> start = platform::CurrentDirectory();
+  CheckOutputPaths(options, start.value_or("/"));
+
+  // The scratch files live in the starting directory from here to the end of the run; a
+  // fault leaves them behind, flushed, as they are closed on the way out.
+  std::array<std::unique_ptr<platform::OutputFile>, kScratchNames.size()> scratch;
+  for (size_t i = 0; i < kScratchNames.size(); ++i) {
+    scratch[i] = platform::OutputFile::Create(kScratchNames[i]);
+    if (!scratch[i]) Fail(Msg::kScratchCannotCreate, {kScratchNames[i]});
+  }
+
+  std::vector<ObjectSummary> summaries(commandLine.rsdNames.size());
+  RunContext context{options, console};
+  for (size_t i = 0; i < scratch.size(); ++i) context.scratch[i] = scratch[i].get();
+
+  for (size_t j = 0; j < commandLine.rsdNames.size(); ++j) {
+    const std::string& typed = commandLine.rsdNames[j];
+    console.Print(Msg::kReadRsdFile, {typed});
+    std::string name = typed;
+    NormaliseRsdName(name);
+    if (name.size() > kMaxPathLength) Fail(Msg::kNameTooLong, {typed});
+    ReadRsdDescription(context, name, summaries[j]);
+  }
+
+  // A scratch file that lost a write would make the TMD file silently wrong.
+  for (size_t i = 0; i < scratch.size(); ++i) {
+    if (!scratch[i]->Close()) Fail(Msg::kWriteFailed, {kScratchNames[i]});
+    context.scratch[i] = nullptr;
+  }
+
+  AssembleTmd(context, summaries);
+
+  for (const char* name : kScratchNames) platform::DeleteFile(name);
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, Console& console) {
+  console.Print(Msg::kBannerTitle);
+  console.Print(Msg::kBannerSubtitle);
+  try {
+    LinkModels(ScanOptions(args), console);
+    return 0;
+  } catch (const Fault& fault) {
+    console.Write(fault.bytes());
+    return 1;
+  }
+}
+
+}  // namespace tamrosk2

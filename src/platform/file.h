@@ -1,0 +1,170 @@
+// Files, directories and the working directory: the one place that talks to the operating
+// system. The POSIX implementation lives in file_posix.cc; a Windows one can sit beside it
+// behind this same header.
+//
+// Paths are handed over exactly as the user or a model file gave them. A backslash is a
+// directory separator on every platform, and an existing file or directory that is not found
+// by its exact name is looked up the way a case-insensitive file system would (see
+// ResolveExisting).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tamrosk2::platform {
+
+enum class SeekFrom { kStart, kCurrent };
+
+// An input file opened for reading. All readers of one open file share its single read
+// buffer, so one reader continues exactly where the previous one stopped while no read costs
+// a system call per byte.
+class InputFile {
+ public:
+  // Opens an existing regular file for reading (other readers allowed). Returns nullptr when
+  // the file does not exist, is a directory or cannot be opened. `path` is kept as the name
+  // that messages show.
+  static std::unique_ptr<InputFile> Open(std::string_view path);
+
+  // A file held in memory, for readers under test.
+  static std::unique_ptr<InputFile> FromBytes(std::string_view bytes, std::string_view name = "");
+
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Reads one byte. Returns false at the end of the file or on a failed read; AtEnd() then
+  // stays true until the next successful read.
+  bool ReadByte(uint8_t& byte) {
+    if (next_ < end_) {
+      byte = buffer_[next_++];
+      at_end_ = false;
+      return true;
+    }
+    return Refill() && ReadByte(byte);
+  }
+
+  // Reads up to `size` bytes; returns how many were read (fewer only at the end of the file
+  // or on a failed read).
+  size_t Read(void* destination, size_t size);
+
+  // Moves the read position. Returns false (position unchanged) when the target lies before
+  // the start of the file or the system refuses. Positions past the end are allowed; reads
+  // there yield nothing.
+  bool Seek(int64_t offset, SeekFrom from);
+
+  // The read position in bytes from the start of the file.
+  int64_t Position() const { return buffer_start_ + static_cast<int64_t>(next_); }
+
+  // The size of the file in bytes, or -1 when it cannot be told.
+  int64_t Size() const;
+
+  // True when the last read attempt found no byte.
+  bool AtEnd() const { return at_end_; }
+
+  const std::string& name() const { return name_; }
+
+ private:
+  InputFile(intptr_t handle, std::string name);
+  bool Refill();
+
+  static constexpr size_t kBufferSize = 64 * 1024;
+
+  intptr_t handle_;  // -1 for a file held in memory
+  std::string name_;
+  std::vector<uint8_t> buffer_;
+  size_t next_ = 0;
+  size_t end_ = 0;
+  int64_t buffer_start_ = 0;  // file offset of buffer_[0]
+  bool at_end_ = false;
+};
+
+// An output file, created empty (replacing any file of that name). Writes are buffered; the
+// first failed write or flush is remembered, and Close() reports it.
+class OutputFile {
+ public:
+  // Creates the file by its name as given (backslashes being separators). Returns nullptr
+  // when it cannot be created.
+  static std::unique_ptr<OutputFile> Create(std::string_view path);
+
+  // Flushes and closes; a file that is destroyed without Close() is still flushed, so that
+  // what a run wrote before a fault is in the file it leaves behind.
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  void Write(const void* data, size_t size);
+
+  // Writes the buffer out. Returns false when this or any earlier write failed.
+  bool Flush();
+
+  // Flushes and closes the file. Returns false when any write, the flush or the close failed.
+  bool Close();
+
+  bool failed() const { return failed_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  OutputFile(intptr_t handle, std::string name);
+
+  static constexpr size_t kBufferSize = 64 * 1024;
+
+  intptr_t handle_;
+  std::string name_;
+  std::vector<uint8_t> buffer_;
+  size_t used_ = 0;
+  bool failed_ = false;
+};
+
+// Deletes a file by its name as given. Returns false when it could not be deleted.
+bool DeleteFile(std::string_view path);
+
+// The current working directory, or nothing when it cannot be told. There is no length limit.
+std::optional<std::string> CurrentDirectory();
+
+// A working directory kept to return to later, however long its path.
+class SavedDirectory {
+ public:
+  // Remembers the current working directory. Returns nothing when it can be neither opened
+  // nor named.
+  static std::optional<SavedDirectory> Save();
+
+  SavedDirectory(SavedDirectory&& other) noexcept;
+  SavedDirectory& operator=(SavedDirectory&& other) noexcept;
+  ~SavedDirectory();
+
+  // Makes the remembered directory the working directory again. Returns false on failure.
+  bool Restore() const;
+
+ private:
+  SavedDirectory(intptr_t handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+
+  intptr_t handle_;   // an open handle on the directory, or -1
+  std::string path_;  // its name, when no handle could be had
+};
+
+// Makes `path` (relative to the current directory, or absolute) the working directory.
+// Returns false when that fails.
+bool ChangeDirectory(std::string_view path);
+
+// The name as the system sees it: every backslash becomes the system's separator.
+std::string NativePath(std::string_view path);
+
+// Looks up an existing file or directory whose exact name does not exist: trailing blanks and
+// dots of the last component are dropped, and each component is matched against its
+// directory's entries ignoring the case of ASCII letters (an exact match first, else the
+// first match in byte order). Returns the native name found, or nothing.
+std::optional<std::string> ResolveExisting(std::string_view path);
+
+// True when both names lead to one existing file.
+bool SameExistingFile(std::string_view a, std::string_view b);
+
+// The absolute form of `path` seen from `directory`, with backslashes as separators and "."
+// and ".." resolved by name (symbolic links are not followed).
+std::string LexicalAbsolute(std::string_view directory, std::string_view path);
+
+}  // namespace tamrosk2::platform

@@ -1,0 +1,332 @@
+// POSIX implementation of the file layer.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/file.h"
+
+namespace tamrosk2::platform {
+namespace {
+
+bool IsDirectory(const std::string& native) {
+  struct stat info;
+  return stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool Exists(const std::string& native) {
+  struct stat info;
+  return lstat(native.c_str(), &info) == 0;
+}
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c; }
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+// The entry of `directory` that `component` names when case is ignored: an exact match
+// first, else the first match in byte order.
+std::optional<std::string> MatchEntry(const std::string& directory, std::string_view component) {
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return std::nullopt;
+  std::optional<std::string> best;
+  while (const dirent* entry = readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name == component) {
+      best = std::string(name);
+      break;
+    }
+    if (EqualIgnoringAsciiCase(name, component) && (!best || name < *best)) {
+      best = std::string(name);
+    }
+  }
+  closedir(dir);
+  return best;
+}
+
+int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = open(path, flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Opens an existing regular file for reading, by its exact native name.
+int OpenForReading(const std::string& native) {
+  int fd = OpenRetrying(native.c_str(), O_RDONLY);
+  if (fd < 0) return -1;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    close(fd);
+    errno = EISDIR;
+    return -1;
+  }
+  return fd;
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    ssize_t written = write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string NativePath(std::string_view path) {
+  std::string native(path);
+  std::replace(native.begin(), native.end(), '\\', '/');
+  return native;
+}
+
+std::optional<std::string> ResolveExisting(std::string_view path) {
+  std::string native = NativePath(path);
+  if (native.empty()) return std::nullopt;
+
+  std::vector<std::string_view> components;
+  std::string_view rest = native;
+  while (!rest.empty()) {
+    size_t slash = rest.find('/');
+    std::string_view part = rest.substr(0, slash);
+    if (!part.empty()) components.push_back(part);
+    if (slash == std::string_view::npos) break;
+    rest.remove_prefix(slash + 1);
+  }
+  if (components.empty()) return std::nullopt;
+
+  std::string found = native.front() == '/' ? "/" : "";
+  for (size_t i = 0; i < components.size(); ++i) {
+    std::string_view component = components[i];
+    if (i + 1 == components.size() && component != "." && component != "..") {
+      // A case-insensitive file system ignores trailing blanks and dots of the last name.
+      size_t keep = component.find_last_not_of(" .");
+      if (keep != std::string_view::npos) component = component.substr(0, keep + 1);
+    }
+    std::string candidate = found + std::string(component);
+    if (component == "." || component == ".." || Exists(candidate)) {
+      found = candidate;
+    } else {
+      std::optional<std::string> match = MatchEntry(found, component);
+      if (!match) return std::nullopt;
+      found += *match;
+    }
+    if (i + 1 < components.size()) found += '/';
+  }
+  return found;
+}
+
+bool SameExistingFile(std::string_view a, std::string_view b) {
+  struct stat first, second;
+  if (stat(NativePath(a).c_str(), &first) != 0) return false;
+  if (stat(NativePath(b).c_str(), &second) != 0) return false;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// ---------------------------------------------------------------------------------------------
+// InputFile
+
+InputFile::InputFile(intptr_t handle, std::string name) : handle_(handle), name_(std::move(name)) {}
+
+InputFile::~InputFile() {
+  if (handle_ >= 0) close(static_cast<int>(handle_));
+}
+
+std::unique_ptr<InputFile> InputFile::Open(std::string_view path) {
+  std::string native = NativePath(path);
+  int fd = native.empty() ? -1 : OpenForReading(native);
+  if (fd < 0 && errno == ENOENT) {
+    if (std::optional<std::string> resolved = ResolveExisting(path)) fd = OpenForReading(*resolved);
+  }
+  if (fd < 0) return nullptr;
+  std::unique_ptr<InputFile> file(new InputFile(fd, std::string(path)));
+  file->buffer_.resize(kBufferSize);
+  return file;
+}
+
+std::unique_ptr<InputFile> InputFile::FromBytes(std::string_view bytes, std::string_view name) {
+  std::unique_ptr<InputFile> file(new InputFile(-1, std::string(name)));
+  file->buffer_.assign(bytes.begin(), bytes.end());
+  file->end_ = file->buffer_.size();
+  return file;
+}
+
+bool InputFile::Refill() {
+  if (handle_ < 0) {
+    at_end_ = true;
+    return false;
+  }
+  buffer_start_ += static_cast<int64_t>(end_);
+  next_ = 0;
+  end_ = 0;
+  ssize_t got;
+  do {
+    got = read(static_cast<int>(handle_), buffer_.data(), buffer_.size());
+  } while (got < 0 && errno == EINTR);
+  if (got <= 0) {
+    at_end_ = true;
+    return false;
+  }
+  end_ = static_cast<size_t>(got);
+  return true;
+}
+
+size_t InputFile::Read(void* destination, size_t size) {
+  auto* out = static_cast<uint8_t*>(destination);
+  size_t done = 0;
+  while (done < size) {
+    if (next_ >= end_ && !Refill()) break;
+    size_t take = std::min(size - done, end_ - next_);
+    std::memcpy(out + done, buffer_.data() + next_, take);
+    next_ += take;
+    done += take;
+    at_end_ = false;
+  }
+  return done;
+}
+
+bool InputFile::Seek(int64_t offset, SeekFrom from) {
+  int64_t target = offset;
+  if (from == SeekFrom::kCurrent) {
+    if (offset > INT64_MAX - Position()) return false;
+    target = Position() + offset;
+  }
+  if (target < 0) return false;
+  // A target inside the buffer costs no system call.
+  if (target >= buffer_start_ && target <= buffer_start_ + static_cast<int64_t>(end_)) {
+    next_ = static_cast<size_t>(target - buffer_start_);
+    return true;
+  }
+  if (handle_ < 0) {
+    // A file in memory: past its end every read yields nothing.
+    next_ = static_cast<size_t>(target);
+    return true;
+  }
+  if (lseek(static_cast<int>(handle_), static_cast<off_t>(target), SEEK_SET) < 0) return false;
+  buffer_start_ = target;
+  next_ = end_ = 0;
+  return true;
+}
+
+int64_t InputFile::Size() const {
+  if (handle_ < 0) return static_cast<int64_t>(buffer_.size());
+  struct stat info;
+  if (fstat(static_cast<int>(handle_), &info) != 0) return -1;
+  return static_cast<int64_t>(info.st_size);
+}
+
+// ---------------------------------------------------------------------------------------------
+// OutputFile
+
+OutputFile::OutputFile(intptr_t handle, std::string name)
+    : handle_(handle), name_(std::move(name)), buffer_(kBufferSize) {}
+
+OutputFile::~OutputFile() {
+  if (handle_ >= 0) Close();
+}
+
+std::unique_ptr<OutputFile> OutputFile::Create(std::string_view path) {
+  std::string native = NativePath(path);
+  if (native.empty()) return nullptr;
+  int fd = OpenRetrying(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) return nullptr;
+  return std::unique_ptr<OutputFile>(new OutputFile(fd, std::string(path)));
+}
+
+void OutputFile::Write(const void* data, size_t size) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  if (size >= kBufferSize) {
+    Flush();
+    if (!WriteAll(static_cast<int>(handle_), bytes, size)) failed_ = true;
+    return;
+  }
+  if (used_ + size > kBufferSize) Flush();
+  std::memcpy(buffer_.data() + used_, bytes, size);
+  used_ += size;
+}
+
+bool OutputFile::Flush() {
+  if (used_ > 0 && handle_ >= 0) {
+    if (!WriteAll(static_cast<int>(handle_), buffer_.data(), used_)) failed_ = true;
+    used_ = 0;
+  }
+  return !failed_;
+}
+
+bool OutputFile::Close() {
+  if (handle_ < 0) return !failed_;
+  Flush();
+  if (close(static_cast<int>(handle_)) != 0) failed_ = true;
+  handle_ = -1;
+  return !failed_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Deleting and directories
+
+bool DeleteFile(std::string_view path) { return unlink(NativePath(path).c_str()) == 0; }
+
+std::optional<std::string> CurrentDirectory() {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    if (getcwd(buffer.data(), buffer.size()) != nullptr) return std::string(buffer.data());
+    if (errno != ERANGE) return std::nullopt;
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::optional<SavedDirectory> SavedDirectory::Save() {
+  // A descriptor needs no path and so has no length limit; a directory that may not be read
+  // is remembered by name instead.
+  int fd = OpenRetrying(".", O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) return SavedDirectory(fd, "");
+  std::optional<std::string> path = CurrentDirectory();
+  if (!path) return std::nullopt;
+  return SavedDirectory(-1, std::move(*path));
+}
+
+SavedDirectory::SavedDirectory(SavedDirectory&& other) noexcept
+    : handle_(other.handle_), path_(std::move(other.path_)) {
+  other.handle_ = -1;
+}
+
+SavedDirectory& SavedDirectory::operator=(SavedDirectory&& other) noexcept {
+  std::swap(handle_, other.handle_);
+  std::swap(path_, other.path_);
+  return *this;
+}
+
+SavedDirectory::~SavedDirectory() {
+  if (handle_ >= 0) close(static_cast<int>(handle_));
+}
+
+bool SavedDirectory::Restore() const {
+  if (handle_ >= 0) return fchdir(static_cast<int>(handle_)) == 0;
+  return chdir(path_.c_str()) == 0;
+}
+
+bool ChangeDirectory(std::string_view path) {
+  std::string native = NativePath(path);
+  if (native.empty()) return false;
+  if (chdir(native.c_str()) == 0) return true;
+  if (errno != ENOENT) return false;
+  std::optional<std::string> resolved = ResolveExisting(path);
+  return resolved && IsDirectory(*resolved) && chdir(resolved->c_str()) == 0;
+}
+
+}  // namespace tamrosk2::platform

@@ -1,0 +1,120 @@
+#include "rsd/rsd_reader.h"
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "common/fault.h"
+#include "convert/group_reader.h"
+#include "convert/packet_builder.h"
+#include "convert/vector_converter.h"
+#include "platform/file.h"
+#include "rsd/tim_reader.h"
+#include "scan/scanner.h"
+
+namespace tamrosk2 {
+namespace {
+
+using platform::InputFile;
+
+// The description's directory: everything up to and including the last backslash in front
+// of the first ".rsd". A forward slash does not count, so "models/car.rsd" has none.
+std::string DirectoryPart(const std::string& name) {
+  size_t rsd = name.find(".rsd");
+  if (rsd == std::string::npos) return "";
+  size_t backslash = name.rfind('\\', rsd);
+  return backslash == std::string::npos ? "" : name.substr(0, backslash + 1);
+}
+
+// Reads the next line of the description; every line looked for must still come.
+void ReadDescriptionLine(InputFile& rsd, char* line) {
+  if (ReadLine(rsd, line, kLineCapacity) == 0) Fail(Msg::kRsdError);
+}
+
+}  // namespace
+
+int32_t ParseTextureCount(const char* line) {
+  const char* found = std::strstr(line, "NTEX");
+  if (found == nullptr) return -1;
+  const char* value = found + 4;
+  while (*value == ' ' || *value == '\t' || *value == '=') ++value;
+  uint64_t count = 0;
+  for (const char* p = value; *p != '\0' && *p != ' ' && *p != '\t' && *p != '='; ++p) {
+    if (*p < '0' || *p > '9') Fail(Msg::kTextureCountInvalid);
+    count = count * 10 + static_cast<uint64_t>(*p - '0');
+    // A count beyond 32 bits is no count; stopping here also keeps the sum from overflowing.
+    if (count > INT32_MAX) Fail(Msg::kTextureCountInvalid);
+  }
+  return static_cast<int32_t>(count);
+}
+
+void ReadRsdDescription(RunContext& context, const std::string& name, ObjectSummary& summary) {
+  std::unique_ptr<InputFile> rsd = InputFile::Open(name);
+  if (!rsd) Fail(Msg::kRsdCannotOpen, {name});
+
+  // Every name inside the description is resolved in the description's own directory.
+  std::optional<platform::SavedDirectory> saved;
+  std::string directory = DirectoryPart(name);
+  if (!directory.empty()) {
+    saved = platform::SavedDirectory::Save();
+    if (!saved || !platform::ChangeDirectory(directory)) Fail(Msg::kDirectoryWrong);
+  }
+
+  // The PLY, MAT and GRP lines, in this order; each search starts behind the line before.
+  char line[kLineCapacity];
+  static constexpr std::array<const char*, 3> kKeywords = {"PLY", "MAT", "GRP"};
+  std::array<std::unique_ptr<InputFile>, 3> files;
+  for (size_t k = 0; k < kKeywords.size(); ++k) {
+    const char* value = nullptr;
+    while (value == nullptr) {
+      ReadDescriptionLine(*rsd, line);
+      value = FindKeywordValue(line, kKeywords[k]);
+    }
+    files[k] = InputFile::Open(value);
+    if (!files[k]) Fail(Msg::kModelFileCannotOpen, {value, kKeywords[k]});
+  }
+  InputFile& ply = *files[0];
+  InputFile& mat = *files[1];
+  InputFile& grp = *files[2];
+
+  int32_t textureCount = -1;
+  while (textureCount == -1) {
+    ReadDescriptionLine(*rsd, line);
+    textureCount = ParseTextureCount(line);
+  }
+
+  // The table grows one TEX line at a time, so a huge count in a short file costs nothing.
+  std::vector<TextureEntry> textures;
+  while (static_cast<int32_t>(textures.size()) < textureCount) {
+    ReadDescriptionLine(*rsd, line);
+    if (std::optional<TextureEntry> entry = ReadTextureEntry(line)) textures.push_back(*entry);
+  }
+
+  ModelCounts counts;
+  ReadPlyCounts(ply, counts);
+  counts.materialCount = ReadMaterialCount(mat);
+
+  context.console.Print(Msg::kReadingVertex);
+  summary.vertexBytes = WriteVectorSection(context, ply, *context.scratch[kVertScratch],
+                                           counts.vertexCount, VectorKind::kVertex);
+  context.console.Print(Msg::kReadingNormal);
+  summary.normalBytes = WriteVectorSection(context, ply, *context.scratch[kNomlScratch],
+                                           counts.normalCount, VectorKind::kNormal);
+  context.console.Print(Msg::kReadingPrimitive);
+  summary.primitiveBytes = BuildPrimitivePackets(context, mat, ply, counts, textures);
+  if (context.options.groupMode == 1) {
+    context.console.Print(Msg::kReadingGroup);
+    summary.groupCount = ReadGroups(context, grp, counts.materialCount);
+  }
+  summary.vertexCount = counts.vertexCount;
+  summary.normalCount = counts.normalCount;
+  summary.primitiveCount = counts.materialCount;
+
+  rsd.reset();
+  for (std::unique_ptr<InputFile>& file : files) file.reset();
+  if (saved) saved->Restore();
+}
+
+}  // namespace tamrosk2

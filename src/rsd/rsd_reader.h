@@ -1,0 +1,24 @@
+// One RSD model description and everything it names.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/records.h"
+#include "common/run_context.h"
+
+namespace tamrosk2 {
+
+// Reads the description `name` (normalised: it holds ".rsd"), opens its PLY, MAT and GRP
+// files and TIM images, drives the converters over them and fills `summary`. While it reads,
+// the working directory is the description's own directory (the part of the name up to the
+// last backslash before ".rsd"); on return it is the one current on entry. Every fault ends
+// the run with its message and leaves the directory as it was at the fault.
+void ReadRsdDescription(RunContext& context, const std::string& name, ObjectSummary& summary);
+
+// The texture count of an NTEX line: -1 when the line holds no "NTEX", 0 for an empty value.
+// A value that holds anything but digits, or exceeds 2147483647, ends the run with the
+// texture count message.
+int32_t ParseTextureCount(const char* line);
+
+}  // namespace tamrosk2

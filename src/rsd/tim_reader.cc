@@ -1,0 +1,63 @@
+#include "rsd/tim_reader.h"
+
+#include <cstring>
+
+#include "common/fault.h"
+#include "common/little_endian.h"
+#include "platform/file.h"
+
+namespace tamrosk2 {
+namespace {
+
+// A TIM file starts with an 8-byte header (identifier, flag word); bit 3 of the flag word
+// announces a CLUT block. The CLUT block and the image block each start with a 12-byte
+// header: length, frame-buffer X and Y, width and height.
+constexpr size_t kFileHeaderBytes = 8;
+constexpr size_t kBlockHeaderBytes = 12;
+constexpr uint32_t kHasClut = 8;
+
+void ReadHeader(platform::InputFile& tim, uint8_t* header, size_t size) {
+  if (tim.Read(header, size) != size) Fail(Msg::kTimShort, {tim.name()});
+}
+
+}  // namespace
+
+std::optional<TextureEntry> ReadTextureEntry(const char* line) {
+  if (std::strstr(line, "TEX[") == nullptr) return std::nullopt;
+  // The name follows the first ']' of the line, wherever the "TEX[" stands.
+  const char* bracket = std::strchr(line, ']');
+  if (bracket == nullptr) return std::nullopt;
+  const char* name = bracket + 1;
+  while (*name == ' ' || *name == '\t' || *name == '=') ++name;
+  if (*name == '\0') return std::nullopt;
+
+  std::unique_ptr<platform::InputFile> tim = platform::InputFile::Open(name);
+  if (!tim) Fail(Msg::kTimCannotOpen, {name});
+
+  uint8_t fileHeader[kFileHeaderBytes];
+  ReadHeader(*tim, fileHeader, sizeof fileHeader);
+  uint32_t flags = GetU32(fileHeader + 4);
+
+  // Without a CLUT block there are no CLUT coordinates: the CLUT id is 0.
+  uint16_t clut = 0;
+  if (flags & kHasClut) {
+    uint8_t clutHeader[kBlockHeaderBytes];
+    ReadHeader(*tim, clutHeader, sizeof clutHeader);
+    uint32_t x = GetU16(clutHeader + 4);
+    uint32_t y = GetU16(clutHeader + 6);
+    clut = static_cast<uint16_t>((y << 6) | ((x >> 4) & 63));
+    int64_t entryBytes = int64_t{GetU16(clutHeader + 8)} * GetU16(clutHeader + 10) * 2;
+    int64_t size = tim->Size();
+    if (size >= 0 && tim->Position() + entryBytes > size) Fail(Msg::kTimShort, {tim->name()});
+    if (!tim->Seek(entryBytes, platform::SeekFrom::kCurrent)) Fail(Msg::kTimShort, {tim->name()});
+  }
+
+  uint8_t imageHeader[kBlockHeaderBytes];
+  ReadHeader(*tim, imageHeader, sizeof imageHeader);
+  uint32_t x = GetU16(imageHeader + 4);
+  uint32_t y = GetU16(imageHeader + 6);
+  auto page = static_cast<uint16_t>(((flags & 3) << 7) | (((y >> 8) & 1) << 4) | ((x >> 6) & 15));
+  return TextureEntry{page, clut};
+}
+
+}  // namespace tamrosk2

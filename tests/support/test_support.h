@@ -1,0 +1,62 @@
+// Helpers shared by the tests: scoped temporary directories, whole-file reads and writes,
+// running the real binary, and Shift-JIS text made by iconv.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tamrosk2::testing {
+
+// A fresh directory under the system's temporary directory, removed with its contents when
+// the object goes out of scope.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // path() + "/" + relative
+  std::string Join(std::string_view relative) const;
+
+ private:
+  std::string path_;
+};
+
+// Makes `directory` the working directory for the life of the object.
+class ScopedChdir {
+ public:
+  explicit ScopedChdir(const std::string& directory);
+  ~ScopedChdir();
+
+ private:
+  std::string previous_;
+};
+
+// Writes `bytes` to `path`, creating missing parent directories.
+void WriteFile(const std::string& path, std::string_view bytes);
+// The whole file, or an empty string when it cannot be read.
+std::string ReadFile(const std::string& path);
+bool FileExists(const std::string& path);
+
+struct RunResult {
+  std::string output;  // standard output, byte for byte
+  int status = -1;     // exit status, or -1 when the program did not exit normally
+};
+
+// Runs the tamrosk2 binary with `args` in `directory`, with a time limit (a run that takes
+// longer is killed and reported with status -1).
+RunResult RunTamrosk2(const std::string& directory, const std::vector<std::string>& args,
+                      int timeoutSeconds = 30);
+
+// `utf8` converted to code page 932 by iconv.
+std::string Sjis(std::string_view utf8);
+
+// Little-endian bytes of 16- and 32-bit values, for building binary fixtures.
+std::string U16(uint32_t value);
+std::string U32(uint32_t value);
+
+}  // namespace tamrosk2::testing
