@@ -50,6 +50,22 @@ int32_t ParseTextureCount(const char* line) {
   return static_cast<int32_t>(count);
 }
 
+std::vector<TextureEntry> ReadTextureTable(InputFile& rsd) {
+  char line[kLineCapacity];
+  int32_t textureCount = -1;
+  while (textureCount == -1) {
+    ReadDescriptionLine(rsd, line);
+    textureCount = ParseTextureCount(line);
+  }
+  // The table grows one TEX line at a time, so a huge count in a short file costs nothing.
+  std::vector<TextureEntry> textures;
+  while (static_cast<int32_t>(textures.size()) < textureCount) {
+    ReadDescriptionLine(rsd, line);
+    if (std::optional<TextureEntry> entry = ReadTextureEntry(line)) textures.push_back(*entry);
+  }
+  return textures;
+}
+
 void ReadRsdDescription(RunContext& context, const std::string& name, ObjectSummary& summary) {
   std::unique_ptr<InputFile> rsd = InputFile::Open(name);
   if (!rsd) Fail(Msg::kRsdCannotOpen, {name});
@@ -79,18 +95,7 @@ void ReadRsdDescription(RunContext& context, const std::string& name, ObjectSumm
   InputFile& mat = *files[1];
   InputFile& grp = *files[2];
 
-  int32_t textureCount = -1;
-  while (textureCount == -1) {
-    ReadDescriptionLine(*rsd, line);
-    textureCount = ParseTextureCount(line);
-  }
-
-  // The table grows one TEX line at a time, so a huge count in a short file costs nothing.
-  std::vector<TextureEntry> textures;
-  while (static_cast<int32_t>(textures.size()) < textureCount) {
-    ReadDescriptionLine(*rsd, line);
-    if (std::optional<TextureEntry> entry = ReadTextureEntry(line)) textures.push_back(*entry);
-  }
+  std::vector<TextureEntry> textures = ReadTextureTable(*rsd);
 
   ModelCounts counts;
   ReadPlyCounts(ply, counts);

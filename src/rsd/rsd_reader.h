@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/records.h"
 #include "common/run_context.h"
+#include "platform/file.h"
 
 namespace tamrosk2 {
 
@@ -15,6 +17,11 @@ namespace tamrosk2 {
 // last backslash before ".rsd"); on return it is the one current on entry. Every fault ends
 // the run with its message and leaves the directory as it was at the fault.
 void ReadRsdDescription(RunContext& context, const std::string& name, ObjectSummary& summary);
+
+// Reads lines of the description up to its NTEX line, then one TEX line per texture (other
+// lines in between are passed over); the n-th TEX line fills slot n - 1 whatever number its
+// brackets hold. A description that ends first ends the run with the RSD error message.
+std::vector<TextureEntry> ReadTextureTable(platform::InputFile& rsd);
 
 // The texture count of an NTEX line: -1 when the line holds no "NTEX", 0 for an empty value.
 // A value that holds anything but digits, or exceeds 2147483647, ends the run with the

@@ -135,4 +135,17 @@ std::string U16(uint32_t value) {
 
 std::string U32(uint32_t value) { return U16(value & 0xFFFF) + U16(value >> 16); }
 
+std::string TimBytes(const TimImage& tim) {
+  std::string bytes = U32(0x10) + U32(tim.flags);
+  if (tim.flags & 8) {
+    uint32_t entryBytes = uint32_t{tim.clutWidth} * tim.clutHeight * 2;
+    bytes += U32(12 + entryBytes) + U16(tim.clutX) + U16(tim.clutY) + U16(tim.clutWidth) +
+             U16(tim.clutHeight) + std::string(entryBytes, '\0');
+  }
+  uint32_t pixelBytes = uint32_t{tim.imageWidth} * tim.imageHeight * 2;
+  bytes += U32(12 + pixelBytes) + U16(tim.imageX) + U16(tim.imageY) + U16(tim.imageWidth) +
+           U16(tim.imageHeight) + std::string(pixelBytes, '\x55');
+  return bytes;
+}
+
 }  // namespace tamrosk2::testing

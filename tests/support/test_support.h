@@ -59,4 +59,13 @@ std::string Sjis(std::string_view utf8);
 std::string U16(uint32_t value);
 std::string U32(uint32_t value);
 
+// A TIM image as far as its headers go, with its CLUT entries (zero) and a few pixel bytes.
+// `flags` bit 3 announces the CLUT block.
+struct TimImage {
+  uint32_t flags = 8;
+  uint16_t clutX = 0, clutY = 0, clutWidth = 16, clutHeight = 1;
+  uint16_t imageX = 0, imageY = 0, imageWidth = 4, imageHeight = 4;
+};
+std::string TimBytes(const TimImage& tim);
+
 }  // namespace tamrosk2::testing

@@ -1,0 +1,186 @@
+#include "platform/file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/test_support.h"
+
+namespace tamrosk2::platform {
+namespace {
+
+using testing::ReadFile;
+using testing::ScopedChdir;
+using testing::TempDir;
+using testing::WriteFile;
+
+std::string Slurp(InputFile& file) {
+  std::string bytes;
+  uint8_t byte;
+  while (file.ReadByte(byte)) bytes.push_back(static_cast<char>(byte));
+  return bytes;
+}
+
+TEST(InputFile, ByteReadsBlockReadsAndSeeksShareOneBufferAcrossRefills) {
+  TempDir dir;
+  std::string content;
+  for (int i = 0; i < 200000; ++i) content.push_back(static_cast<char>(i * 7 + i / 256));
+  WriteFile(dir.Join("big.bin"), content);
+
+  auto file = InputFile::Open(dir.Join("big.bin"));
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->Size(), 200000);
+  uint8_t byte;
+  for (int i = 0; i < 70000; ++i) ASSERT_TRUE(file->ReadByte(byte));
+  EXPECT_EQ(byte, static_cast<uint8_t>(content[69999]));
+  char block[100000];
+  ASSERT_EQ(file->Read(block, sizeof block), sizeof block);
+  EXPECT_EQ(std::string(block, sizeof block), content.substr(70000, 100000));
+  EXPECT_EQ(file->Position(), 170000);
+
+  ASSERT_TRUE(file->Seek(36, SeekFrom::kStart));
+  ASSERT_TRUE(file->ReadByte(byte));
+  EXPECT_EQ(byte, static_cast<uint8_t>(content[36]));
+  ASSERT_TRUE(file->Seek(150000, SeekFrom::kCurrent));
+  EXPECT_EQ(file->Position(), 150037);
+  EXPECT_EQ(Slurp(*file), content.substr(150037));
+  EXPECT_TRUE(file->AtEnd());
+  EXPECT_FALSE(file->Seek(-1, SeekFrom::kStart));
+
+  // Past the end every read yields nothing.
+  ASSERT_TRUE(file->Seek(300000, SeekFrom::kStart));
+  EXPECT_EQ(file->Read(block, 10), 0u);
+}
+
+TEST(InputFile, RefusesMissingFilesAndDirectories) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.Join("sub"));
+  EXPECT_FALSE(InputFile::Open(dir.Join("missing.ply")));
+  EXPECT_FALSE(InputFile::Open(dir.Join("sub")));
+  EXPECT_FALSE(InputFile::Open(""));
+}
+
+TEST(InputFile, BackslashesSeparateDirectories) {
+  TempDir dir;
+  WriteFile(dir.Join("models/cars/car.ply"), "car");
+  ScopedChdir inside(dir.path());
+  auto relative = InputFile::Open("models\\cars\\car.ply");
+  ASSERT_TRUE(relative);
+  EXPECT_EQ(relative->name(), "models\\cars\\car.ply");  // messages show the name as given
+  EXPECT_EQ(Slurp(*relative), "car");
+  std::string absolute = dir.path() + "/models\\cars/car.ply";
+  std::replace(absolute.begin(), absolute.end(), '/', '\\');
+  EXPECT_TRUE(InputFile::Open(absolute));
+}
+
+TEST(InputFile, FallsBackToACaseInsensitiveLookupLikeWindows) {
+  TempDir dir;
+  WriteFile(dir.Join("Models/Car.PLY"), "upper");
+  WriteFile(dir.Join("Models/wheel.ply"), "wheel");
+  ScopedChdir inside(dir.path());
+  struct Case {
+    const char* name;
+    const char* expected;  // nullptr: not found
+  } cases[] = {
+      {"models/car.ply", "upper"},
+      {"MODELS\\CAR.ply", "upper"},
+      {"Models/Car.PLY", "upper"},
+      {"models/car.ply  ", "upper"},  // trailing blanks and dots of the last name are dropped
+      {"models/car.ply. .", "upper"},
+      {"models /car.ply", nullptr},  // only the last component loses its trailing blanks
+      {"models/car.pl", nullptr},
+      {"./MODELS/../models/WHEEL.PLY", "wheel"},
+  };
+  for (const Case& c : cases) {
+    auto file = InputFile::Open(c.name);
+    if (c.expected == nullptr) {
+      EXPECT_FALSE(file) << c.name;
+    } else {
+      ASSERT_TRUE(file) << c.name;
+      EXPECT_EQ(Slurp(*file), c.expected) << c.name;
+    }
+  }
+}
+
+TEST(InputFile, PrefersTheExactNameThenTheFirstInByteOrder) {
+  TempDir dir;
+  WriteFile(dir.Join("a.TIM"), "upper ext");
+  WriteFile(dir.Join("A.tim"), "upper name");
+  WriteFile(dir.Join("a.tim"), "exact");
+  ScopedChdir inside(dir.path());
+  EXPECT_EQ(Slurp(*InputFile::Open("a.tim")), "exact");
+  // "A.tim" < "a.TIM" in byte order.
+  EXPECT_EQ(Slurp(*InputFile::Open("A.TIM")), "upper name");
+}
+
+TEST(OutputFile, ReplacesAnExistingFileAndWritesEverythingOnClose) {
+  TempDir dir;
+  WriteFile(dir.Join("out.tmd"), "old content that is longer");
+  auto out = OutputFile::Create(dir.Join("out.tmd"));
+  ASSERT_TRUE(out);
+  std::string big(100000, 'b');
+  out->Write("ab", 2);
+  out->Write(big.data(), big.size());
+  out->Write("z", 1);
+  EXPECT_TRUE(out->Close());
+  EXPECT_EQ(ReadFile(dir.Join("out.tmd")), "ab" + big + "z");
+}
+
+TEST(OutputFile, FlushesWhenDestroyedWithoutClose) {
+  TempDir dir;
+  {
+    auto out = OutputFile::Create(dir.Join("left.tmp"));
+    out->Write("kept", 4);
+  }
+  EXPECT_EQ(ReadFile(dir.Join("left.tmp")), "kept");
+}
+
+TEST(OutputFile, ReportsAFailedWriteAtClose) {
+  auto full = OutputFile::Create("/dev/full");
+  if (!full) GTEST_SKIP() << "/dev/full is not available";
+  full->Write("x", 1);
+  EXPECT_FALSE(full->Close());
+  EXPECT_TRUE(full->failed());
+}
+
+TEST(OutputFile, CreatesByTheNameAsGivenWithBackslashes) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.Join("sub"));
+  ScopedChdir inside(dir.path());
+  EXPECT_FALSE(OutputFile::Create("missing\\x.tmd"));
+  auto out = OutputFile::Create("sub\\x.tmd");
+  ASSERT_TRUE(out);
+  EXPECT_TRUE(out->Close());
+  EXPECT_TRUE(testing::FileExists(dir.Join("sub/x.tmd")));
+  EXPECT_TRUE(DeleteFile("sub\\x.tmd"));
+  EXPECT_FALSE(testing::FileExists(dir.Join("sub/x.tmd")));
+  EXPECT_FALSE(DeleteFile("sub\\x.tmd"));
+}
+
+TEST(Directories, ChangeSaveAndRestore) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.Join("Models/Cars"));
+  ScopedChdir inside(dir.path());
+  auto saved = SavedDirectory::Save();
+  ASSERT_TRUE(saved);
+  EXPECT_TRUE(ChangeDirectory("models\\cars\\"));
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(dir.Join("Models/Cars")));
+  EXPECT_FALSE(ChangeDirectory("nowhere\\"));
+  EXPECT_FALSE(ChangeDirectory(""));
+  EXPECT_TRUE(saved->Restore());
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(dir.path()));
+  EXPECT_EQ(CurrentDirectory(), dir.path());
+}
+
+TEST(Paths, LexicalAbsoluteResolvesDotsAndBackslashes) {
+  EXPECT_EQ(LexicalAbsolute("/work/run", "a.tmd"), "/work/run/a.tmd");
+  EXPECT_EQ(LexicalAbsolute("/work/run", ".\\sub\\..\\a.tmd"), "/work/run/a.tmd");
+  EXPECT_EQ(LexicalAbsolute("/work/run", "\\tmp\\x"), "/tmp/x");
+  EXPECT_EQ(LexicalAbsolute("/work/run", "../../../x"), "/x");
+  EXPECT_EQ(LexicalAbsolute("/work/run", "C:\\x"), "/work/run/C:/x");
+}
+
+}  // namespace
+}  // namespace tamrosk2::platform
