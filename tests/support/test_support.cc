@@ -65,7 +65,7 @@ bool FileExists(const std::string& path) {
 }
 
 RunResult RunTamrosk2(const std::string& directory, const std::vector<std::string>& args,
-                      int timeoutSeconds) {
+                      int timeoutSeconds, bool closedOutput) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
   pid_t child = fork();
@@ -85,11 +85,13 @@ RunResult RunTamrosk2(const std::string& directory, const std::vector<std::strin
     _exit(127);
   }
   close(pipeFds[1]);
+  if (closedOutput) close(pipeFds[0]);
   // Read in a thread so that the time limit holds even when the child never writes.
   RunResult result;
   std::thread reader([&] {
     char chunk[4096];
     ssize_t got;
+    if (closedOutput) return;
     while ((got = read(pipeFds[0], chunk, sizeof chunk)) > 0) result.output.append(chunk, got);
   });
   int waitStatus = 0;
@@ -101,14 +103,14 @@ RunResult RunTamrosk2(const std::string& directory, const std::vector<std::strin
       kill(child, SIGKILL);
       waitpid(child, &waitStatus, 0);
       reader.join();
-      close(pipeFds[0]);
+      if (!closedOutput) close(pipeFds[0]);
       result.status = -1;
       return result;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   reader.join();
-  close(pipeFds[0]);
+  if (!closedOutput) close(pipeFds[0]);
   result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
   return result;
 }

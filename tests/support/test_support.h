@@ -49,8 +49,9 @@ struct RunResult {
 
 // Runs the tamrosk2 binary with `args` in `directory`, with a time limit (a run that takes
 // longer is killed and reported with status -1).
+// With `closedOutput` the program's standard output is a pipe whose reader has gone away.
 RunResult RunTamrosk2(const std::string& directory, const std::vector<std::string>& args,
-                      int timeoutSeconds = 30);
+                      int timeoutSeconds = 30, bool closedOutput = false);
 
 // `utf8` converted to code page 932 by iconv.
 std::string Sjis(std::string_view utf8);
