@@ -1,7 +1,10 @@
 #include "rsd/rsd_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "common/fault.h"
@@ -152,6 +155,39 @@ TEST(ReadRsdDescription, ABackslashTrailByteEndsTheDirectoryPart) {
   WriteFile(dir.Join(sub + "/car.mat"), "0\n");
   WriteFile(dir.Join(sub + "/car.grp"), "0\n");
   EXPECT_EQ(Read(dir, sub + "\\car.rsd").fault, "");
+}
+
+TEST(ReadRsdDescription, RestoresAWorkingDirectoryOfAnyLength) {
+  TempDir dir;
+  // 30 levels of 200-character names: a path of over 6000 bytes, beyond any fixed buffer.
+  ScopedChdir inside(dir.path());
+  std::string level(200, 'd');
+  for (int i = 0; i < 30; ++i) {
+    ASSERT_EQ(mkdir(level.c_str(), 0755), 0);
+    ASSERT_EQ(chdir(level.c_str()), 0);
+  }
+  std::string deep = std::filesystem::current_path().string();
+  ASSERT_GT(deep.size(), 6000u);
+  WriteFile("sub/car.rsd", "PLY=car.ply\nMAT=car.mat\nGRP=car.grp\nNTEX=0\n");
+  WriteFile("sub/car.ply", "0 0 0\n");
+  WriteFile("sub/car.mat", "0\n");
+  WriteFile("sub/car.grp", "0\n");
+
+  RunOptions options;
+  Console console;
+  RunContext context{options, console};
+  std::array<std::unique_ptr<platform::OutputFile>, 4> scratch;
+  for (size_t i = 0; i < scratch.size(); ++i) {
+    scratch[i] = platform::OutputFile::Create(kScratchNames[i]);
+    context.scratch[i] = scratch[i].get();
+  }
+  ObjectSummary summary;
+  ReadRsdDescription(context, "sub\\car.rsd", summary);
+  EXPECT_EQ(std::filesystem::current_path().string(), deep);
+  for (auto& file : scratch) file.reset();
+  // Too deep for a removal by full paths: take the tree down from the top.
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  EXPECT_EQ(std::system(("rm -rf '" + dir.path() + "/" + level + "'").c_str()), 0);
 }
 
 TEST(ParseTextureCount, ReadsDigitsOnly) {
