@@ -18,6 +18,10 @@ void LinkModels(const CommandLine& commandLine, Console& console) {
   std::optional<std::string> start = platform::CurrentDirectory();
   CheckOutputPaths(options, start.value_or("/"));
 
+  // Runs that share a starting directory share its scratch file names: each waits for the
+  // one before. Where the file system has no locks the run goes on unlocked.
+  platform::LockWorkingDirectory();
+
   // The scratch files live in the starting directory from here to the end of the run; a
   // fault leaves them behind, flushed, as they are closed on the way out.
   std::array<std::unique_ptr<platform::OutputFile>, kScratchNames.size()> scratch;

@@ -151,6 +151,12 @@ class SavedDirectory {
 // Returns false when that fails.
 bool ChangeDirectory(std::string_view path);
 
+// Takes an exclusive advisory lock on the current working directory, held until the process
+// ends, so that runs sharing a directory take turns with its scratch files; waits while another
+// process holds it. Adds no file. Returns false, holding nothing, when the file system offers
+// no such lock: the caller then goes on unlocked.
+bool LockWorkingDirectory();
+
 // The name as the system sees it: every backslash becomes the system's separator.
 std::string NativePath(std::string_view path);
 

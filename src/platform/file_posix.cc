@@ -1,6 +1,7 @@
 // POSIX implementation of the file layer.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -327,6 +328,22 @@ bool ChangeDirectory(std::string_view path) {
   if (errno != ENOENT) return false;
   std::optional<std::string> resolved = ResolveExisting(path);
   return resolved && IsDirectory(*resolved) && chdir(resolved->c_str()) == 0;
+}
+
+bool LockWorkingDirectory() {
+  int fd = OpenRetrying(".", O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  int locked;
+  do {
+    locked = flock(fd, LOCK_EX);
+  } while (locked != 0 && errno == EINTR);
+  if (locked != 0) {
+    close(fd);
+    return false;
+  }
+  // The descriptor stays open on purpose: the lock lasts until the process ends, whether the
+  // run completes or stops on a fault.
+  return true;
 }
 
 }  // namespace tamrosk2::platform

@@ -81,8 +81,8 @@ TEST(Run, ACompleteRunEndsWithStatusZeroAndRemovesTheScratchFiles) {
   WriteEmptyModel(dir, "", "car");
   testing::RunResult result = RunTamrosk2(dir.path(), {"Car"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output.substr(0, kBanner.size() + 23 + kReadStages.size()),
-            kBanner + "Read RSD file [Car] :\n" + kReadStages);
+  std::string expected = kBanner + "Read RSD file [Car] :\n" + kReadStages;
+  EXPECT_EQ(result.output.substr(0, expected.size()), expected);
   EXPECT_FALSE(AnyScratchFile(dir));
 }
 
