@@ -10,10 +10,16 @@
 
 namespace tamrosk2 {
 
-// Reads the polygon lines of `ply` and the material lines of `mat`, appends one packet per
-// material line to the primitive scratch file and returns the bytes appended. `textures` is
-// the RSD file's texture table (empty when it has none). Faults end the run with their
-// messages.
+// Reads the polygon lines of `ply` into the polygon scratch file "~ply.tmp" of the working
+// directory, then the material lines of `mat`, appends one packet per material line to the
+// primitive scratch file with a progress line each, deletes "~ply.tmp" and returns the bytes
+// appended. `textures` is the RSD file's texture table (empty when it has none).
+// Ends the run, leaving "~ply.tmp" behind, with: the vertex or normal index message for an
+// index outside its list; the polygon number message for a material line naming no polygon
+// line; the FLAG message for a polygon kind above 3; the unsupported primitive message for
+// flags with bit 2 set; the texture number message for a textured polygon or sprite whose
+// texture is not in the table; the scratch message when "~ply.tmp" cannot be created or read
+// back, the write message when it cannot be written; and the messages of the line readers.
 int32_t BuildPrimitivePackets(RunContext& context, platform::InputFile& mat,
                               platform::InputFile& ply, const ModelCounts& counts,
                               std::span<const TextureEntry> textures);

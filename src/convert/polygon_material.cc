@@ -1,0 +1,65 @@
+#include "convert/polygon_material.h"
+
+#include <cstring>
+
+#include "common/fault.h"
+#include "scan/scanner.h"
+
+namespace tamrosk2 {
+namespace {
+
+uint32_t Length(const char* text) {
+  return text == nullptr ? 0 : static_cast<uint32_t>(std::strlen(text));
+}
+
+// Blanks and tabs are passed over; a position of none stays none.
+const char* SkipBlankTab(const char* position) {
+  if (position == nullptr) return nullptr;
+  while (*position == ' ' || *position == '\t') ++position;
+  return position;
+}
+
+bool IsMaterialLetter(char c) { return c == 'C' || c == 'D' || c == 'G' || c == 'H' || c == 'T'; }
+
+}  // namespace
+
+PolygonRecord ReadPolygonLine(platform::InputFile& ply) {
+  char line[kLineCapacity];
+  const char* position = ReadNumberLine(ply, line);
+  PolygonRecord record;
+  record.flag = TakeInt(&position, kBlankTab);
+  for (int32_t& index : record.vertexIndex) index = TakeInt(&position, kBlankTab);
+  for (int32_t& index : record.normalIndex) index = TakeInt(&position, kBlankTab);
+  return record;
+}
+
+MaterialRecord ReadMaterialLine(platform::InputFile& mat) {
+  MaterialRecord record;  // every byte 0x80
+  char line[kLineCapacity];
+  const char* position = ReadNumberLine(mat, line);
+  record.polygonNumber = TakeInt(&position, kBlankTab);
+
+  char token[kTokenCapacity];
+  const char* behindFlags = ReadToken(position, kBlankTab, token);
+  record.flags = ParseInt(token);
+  // The values start at the first number behind the flags, so the number search passes over
+  // the letters.
+  const char* values = FindNumber(behindFlags, Length(behindFlags));
+
+  // A line with no number behind its first one has no flags token to stand behind: it has no
+  // shading letter either.
+  const char* shading = SkipBlankTab(behindFlags);
+  if (shading == nullptr || (*shading != 'F' && *shading != 'G')) Fail(Msg::kMatShadingInvalid);
+  record.shading = static_cast<uint8_t>(*shading & 1);
+
+  const char* material = SkipBlankTab(shading + 1);
+  if (!IsMaterialLetter(*material)) Fail(Msg::kMatMaterialInvalid);
+  record.materialType = *material;
+
+  for (size_t i = 0; values != nullptr && i < kMaterialValueCount; ++i) {
+    record.values[i] = TakeInt(&values, kBlankTab);
+  }
+  return record;
+}
+
+}  // namespace tamrosk2
