@@ -1,8 +1,231 @@
 #include "tmd/assembler.h"
 
-namespace tamrosk2 {
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
 
-// Placeholder until the assembler is built: no TMD file is written yet.
-void AssembleTmd(RunContext&, std::span<const ObjectSummary>) {}
+#include "common/fault.h"
+#include "common/little_endian.h"
+#include "platform/file.h"
+#include "tmd/group_lists.h"
+#include "tmd/packet_table.h"
+#include "tmd/tmd_writer.h"
+
+namespace tamrosk2 {
+namespace {
+
+// The header: identifier 0x41, flags 0, the number of objects.
+constexpr uint32_t kTmdIdentifier = 0x41;
+constexpr size_t kHeaderBytes = 12;
+constexpr uint64_t kWordBytes = 4;
+
+// A count that went negative contributed nothing.
+uint64_t NonNegative(int32_t value) { return value > 0 ? static_cast<uint64_t>(value) : 0; }
+
+// The vertex, normal and primitive section bytes of the whole run.
+struct SectionSums {
+  uint64_t vertexBytes = 0;
+  uint64_t normalBytes = 0;
+  uint64_t primitiveBytes = 0;
+};
+
+SectionSums SumSections(std::span<const ObjectSummary> summaries) {
+  SectionSums sums;
+  for (const ObjectSummary& summary : summaries) {
+    sums.vertexBytes += NonNegative(summary.vertexBytes);
+    sums.normalBytes += NonNegative(summary.normalBytes);
+    sums.primitiveBytes += NonNegative(summary.primitiveBytes);
+  }
+  return sums;
+}
+
+std::unique_ptr<platform::InputFile> OpenScratch(const char* name) {
+  std::unique_ptr<platform::InputFile> file = platform::InputFile::Open(name);
+  if (!file) Fail(Msg::kScratchCannotCreate, {name});
+  return file;
+}
+
+// A scratch file shorter than its section is caught before the object table promises the
+// missing bytes; the copy itself stops at the end of the file all the same.
+void CheckHolds(const platform::InputFile& file, uint64_t words) {
+  int64_t size = file.Size();
+  if (size >= 0 && static_cast<uint64_t>(size) < words * kWordBytes) {
+    Fail(Msg::kFileEnded, {file.name()});
+  }
+}
+
+// One object table entry; offsets count from the start of the table and keep their low 32
+// bits.
+struct ObjectEntry {
+  uint64_t vertexOffset;
+  int32_t vertexCount;
+  uint64_t normalOffset;
+  int32_t normalCount;
+  uint64_t primitiveOffset;
+  uint32_t primitiveCount;
+};
+
+void WriteEntry(TmdWriter& writer, const ObjectEntry& entry) {
+  std::array<uint8_t, kObjectEntryBytes> bytes{};  // the seventh word, the scale, stays 0
+  PutU32(&bytes[0], static_cast<uint32_t>(entry.vertexOffset));
+  PutU32(&bytes[4], static_cast<uint32_t>(entry.vertexCount));
+  PutU32(&bytes[8], static_cast<uint32_t>(entry.normalOffset));
+  PutU32(&bytes[12], static_cast<uint32_t>(entry.normalCount));
+  PutU32(&bytes[16], static_cast<uint32_t>(entry.primitiveOffset));
+  PutU32(&bytes[20], entry.primitiveCount);
+  writer.WriteEntry(bytes);
+}
+
+// Calls visit(rsdIndex, packets) for every group list of `grp` from its read position: the
+// groups of each RSD file in order, as many as its group count says.
+template <typename Visit>
+void ForEachGroup(platform::InputFile& grp, std::span<const ObjectSummary> summaries,
+                  std::span<const PacketRange> ranges, Visit visit) {
+  std::vector<uint64_t> packets;
+  for (size_t r = 0; r < summaries.size(); ++r) {
+    uint64_t groups = NonNegative(summaries[r].groupCount);
+    for (uint64_t i = 0; i < groups; ++i) {
+      ReadGroupList(grp, ranges[r], static_cast<int32_t>(i), packets);
+      visit(r, packets);
+    }
+  }
+}
+
+// What the object table needs of one group: its polygon count and the bytes of its packets.
+struct GroupExtent {
+  uint32_t count;
+  uint64_t bytes;
+};
+
+// A side file, created just before its first word. One that cannot be created receives
+// nothing and counts as failed, like one whose writes fail.
+class SideFile {
+ public:
+  void Create(const std::string& path) {
+    file_ = platform::OutputFile::Create(path);
+    if (!file_) failed_ = true;
+  }
+  platform::OutputFile* get() const { return file_.get(); }
+  void Close() {
+    if (file_ && !file_->Close()) failed_ = true;
+    file_.reset();
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  std::unique_ptr<platform::OutputFile> file_;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+void AssembleTmd(RunContext& context, std::span<const ObjectSummary> summaries) {
+  const RunOptions& options = context.options;
+  Console& console = context.console;
+  const bool grouped = options.groupMode != 0;
+
+  std::unique_ptr<platform::OutputFile> tmd = platform::OutputFile::Create(options.outputPath);
+  if (!tmd) Fail(Msg::kTmdCannotOpen, {options.outputPath});
+
+  const uint32_t objectCount =
+      grouped ? static_cast<uint32_t>(context.groupTotal) : static_cast<uint32_t>(summaries.size());
+  uint8_t header[kHeaderBytes];
+  PutU32(header, kTmdIdentifier);
+  PutU32(header + 4, 0);
+  PutU32(header + 8, objectCount);
+  tmd->Write(header, sizeof header);
+
+  std::array<std::unique_ptr<platform::InputFile>, kScratchNames.size()> scratch;
+  for (size_t i = 0; i < scratch.size(); ++i) scratch[i] = OpenScratch(kScratchNames[i]);
+  platform::InputFile& prim = *scratch[kPrimScratch];
+  platform::InputFile& vert = *scratch[kVertScratch];
+  platform::InputFile& noml = *scratch[kNomlScratch];
+  platform::InputFile& grp = *scratch[kGrpScratch];
+
+  const SectionSums sums = SumSections(summaries);
+  console.Print(Msg::kCreateTmdFile, {options.outputPath});
+
+  // Grouped output holds the packets that its groups list, which need not be every packet
+  // once: the vertex and normal offsets and the file size follow from the real size of the
+  // primitive section, so every group is measured before the table is written.
+  PacketTable packets;
+  std::vector<PacketRange> ranges;
+  std::vector<GroupExtent> groups;
+  uint64_t primitiveBytes = sums.primitiveBytes;
+  if (grouped) {
+    ranges = PacketRanges(summaries);
+    packets.Load(prim, PacketTotal(ranges));
+    primitiveBytes = 0;
+    ForEachGroup(grp, summaries, ranges, [&](size_t, const std::vector<uint64_t>& list) {
+      uint64_t bytes = 0;
+      for (uint64_t k : list) bytes += packets.SeekPacket(k).size();
+      groups.push_back({static_cast<uint32_t>(list.size()), bytes});
+      primitiveBytes += bytes;
+    });
+  } else {
+    CheckHolds(prim, sums.primitiveBytes / kWordBytes);
+  }
+  CheckHolds(vert, sums.vertexBytes / kWordBytes);
+  CheckHolds(noml, sums.normalBytes / kWordBytes);
+
+  const uint64_t tableBytes = uint64_t{objectCount} * kObjectEntryBytes;
+  const uint64_t total =
+      kHeaderBytes + tableBytes + primitiveBytes + sums.vertexBytes + sums.normalBytes;
+  TmdWriter writer(console, *tmd, kHeaderBytes, static_cast<uint32_t>(total));
+
+  // The groups of one RSD file share its vertex and normal sections; only their packets
+  // differ.
+  uint64_t primitiveOffset = tableBytes;
+  uint64_t vertexOffset = tableBytes + primitiveBytes;
+  uint64_t normalOffset = vertexOffset + sums.vertexBytes;
+  size_t group = 0;
+  for (const ObjectSummary& summary : summaries) {
+    if (grouped) {
+      for (uint64_t i = 0; i < NonNegative(summary.groupCount); ++i, ++group) {
+        WriteEntry(writer, {vertexOffset, summary.vertexCount, normalOffset, summary.normalCount,
+                            primitiveOffset, groups[group].count});
+        primitiveOffset += groups[group].bytes;
+      }
+    } else {
+      WriteEntry(writer, {vertexOffset, summary.vertexCount, normalOffset, summary.normalCount,
+                          primitiveOffset, static_cast<uint32_t>(summary.primitiveCount)});
+      primitiveOffset += NonNegative(summary.primitiveBytes);
+    }
+    vertexOffset += NonNegative(summary.vertexBytes);
+    normalOffset += NonNegative(summary.normalBytes);
+  }
+
+  SideFile primitiveSide;
+  if (options.primitiveSideFile) primitiveSide.Create(options.primitiveSidePath);
+  if (grouped) {
+    // The second walk over the group lists yields the very lists that were measured.
+    if (!grp.Seek(0, platform::SeekFrom::kStart)) Fail(Msg::kFileEnded, {grp.name()});
+    ForEachGroup(grp, summaries, ranges, [&](size_t, const std::vector<uint64_t>& list) {
+      for (uint64_t k : list) writer.WriteWords(packets.SeekPacket(k), primitiveSide.get());
+    });
+  } else {
+    writer.CopyWords(prim, sums.primitiveBytes / kWordBytes, primitiveSide.get());
+  }
+  // Closed before the vertex side file is created, which may bear the same name.
+  primitiveSide.Close();
+
+  SideFile vertexSide;
+  if (options.vertexSideFile || options.normalSideFile) vertexSide.Create(options.vertexSidePath);
+  writer.CopyWords(vert, sums.vertexBytes / kWordBytes,
+                   options.vertexSideFile ? vertexSide.get() : nullptr);
+  writer.CopyWords(noml, sums.normalBytes / kWordBytes,
+                   options.normalSideFile ? vertexSide.get() : nullptr);
+
+  console.Print(Msg::kProgressEnd);
+  for (std::unique_ptr<platform::InputFile>& file : scratch) file.reset();
+  vertexSide.Close();
+  const bool tmdWritten = tmd->Close();
+
+  // One message, for the file that matters most.
+  if (!tmdWritten) Fail(Msg::kWriteFailed, {options.outputPath});
+  if (primitiveSide.failed()) Fail(Msg::kWriteFailed, {options.primitiveSidePath});
+  if (vertexSide.failed()) Fail(Msg::kWriteFailed, {options.vertexSidePath});
+}
 
 }  // namespace tamrosk2

@@ -1,0 +1,48 @@
+#include "tmd/tmd_writer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "common/fault.h"
+
+namespace tamrosk2 {
+namespace {
+
+// Sections move through memory in blocks of this many bytes, a whole number of words, so
+// that no word costs a call of its own while the console still shows every word.
+constexpr size_t kCopyBlockBytes = 64 * 1024;
+
+constexpr size_t kWordBytes = 4;
+
+}  // namespace
+
+void TmdWriter::WriteEntry(std::span<const uint8_t, kObjectEntryBytes> entry) {
+  file_.Write(entry.data(), entry.size());
+  written_ += kObjectEntryBytes;
+  console_.ByteProgress(static_cast<int32_t>(written_), static_cast<int32_t>(total_));
+}
+
+void TmdWriter::WriteWords(std::span<const uint8_t> words, platform::OutputFile* side) {
+  file_.Write(words.data(), words.size());
+  if (side != nullptr) side->Write(words.data(), words.size());
+  for (size_t i = 0; i + kWordBytes <= words.size(); i += kWordBytes) {
+    written_ += kWordBytes;
+    console_.ByteProgress(static_cast<int32_t>(written_), static_cast<int32_t>(total_));
+  }
+}
+
+void TmdWriter::CopyWords(platform::InputFile& from, uint64_t words, platform::OutputFile* side) {
+  std::vector<uint8_t> block(
+      static_cast<size_t>(std::min<uint64_t>(words * kWordBytes, kCopyBlockBytes)));
+  uint64_t remaining = words * kWordBytes;
+  while (remaining > 0) {
+    size_t want = static_cast<size_t>(std::min<uint64_t>(remaining, block.size()));
+    size_t got = from.Read(block.data(), want);
+    // A word cut off by the end of the file is not copied.
+    WriteWords(std::span<const uint8_t>(block).first(got - got % kWordBytes), side);
+    if (got < want) Fail(Msg::kFileEnded, {from.name()});
+    remaining -= want;
+  }
+}
+
+}  // namespace tamrosk2
