@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Writes the example texture examples/cube/cube.tim: a 16 x 16 checkerboard of 4-bit pixels
-with a 16-entry CLUT. The CLUT lies at frame-buffer (0, 480), the image at (640, 0)."""
+"""Writes the example textures:
+  cube/cube.tim      16 x 16 checkerboard, 4-bit pixels, 16-entry CLUT at (0, 480), image at (640, 0)
+  marker/marker.tim  16 x 16 rings, 8-bit pixels, 256-entry CLUT at (0, 481), image at (704, 0)
+Run it from anywhere; it writes beside itself."""
 import struct
-import sys
 from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
 
 
 def block(x, y, width, height, data):
@@ -11,8 +14,14 @@ def block(x, y, width, height, data):
     return struct.pack("<IHHHH", 12 + len(data), x, y, width, height) + data
 
 
-def main():
-    out = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).parent / "cube" / "cube.tim"
+def tim(flags, clut_xy, clut, image_xy, fb_width, height, pixels):
+    data = struct.pack("<II", 0x10, flags)  # identifier, flags (bit 3: a CLUT block follows)
+    data += block(*clut_xy, len(clut), 1, struct.pack("<%dH" % len(clut), *clut))
+    data += block(*image_xy, fb_width, height, bytes(pixels))
+    return data
+
+
+def cube():
     # 15-bit colours: entry 0 dark blue, entry 1 white, the rest grey.
     clut = [0x5000, 0x7FFF] + [0x3DEF] * 14
     pixels = bytearray()
@@ -21,11 +30,24 @@ def main():
             first = ((row // 4) + (column // 4)) % 2
             second = ((row // 4) + ((column + 1) // 4)) % 2
             pixels.append(first | (second << 4))  # two 4-bit pixels a byte, low nibble first
-    data = struct.pack("<II", 0x10, 8)  # identifier, flags: 4-bit pixels, CLUT present
-    data += block(0, 480, 16, 1, struct.pack("<16H", *clut))
-    # A 4-bit image is 16 pixels wide but 4 frame-buffer columns: width is in 16-bit units.
-    data += block(640, 0, 4, 16, bytes(pixels))
-    out.write_bytes(data)
+    # Mode 0 (4-bit): 16 pixels take 4 frame-buffer columns of 16 bits.
+    return tim(8, (0, 480), clut, (640, 0), 4, 16, pixels)
+
+
+def marker():
+    clut = [(i >> 3) * 0x421 for i in range(256)]  # a grey ramp
+    pixels = bytearray()
+    for row in range(16):
+        for column in range(16):
+            distance = abs(row - 7.5) + abs(column - 7.5)
+            pixels.append(255 if int(distance) % 4 < 2 else 32)
+    # Mode 1 (8-bit): 16 pixels take 8 frame-buffer columns.
+    return tim(9, (0, 481), clut, (704, 0), 8, 16, pixels)
+
+
+def main():
+    (HERE / "cube" / "cube.tim").write_bytes(cube())
+    (HERE / "marker" / "marker.tim").write_bytes(marker())
 
 
 if __name__ == "__main__":
