@@ -75,13 +75,19 @@ RunResult RunTamrosk2(const std::string& directory, const std::vector<std::strin
     close(pipeFds[0]);
     close(pipeFds[1]);
     if (chdir(directory.c_str()) != 0) _exit(127);
+    // TAMROSK2_TEST_BINARY runs another build of the program (a Windows one, say) and
+    // TAMROSK2_TEST_WRAPPER the command that starts it (wine, say), for the same cases.
     std::vector<char*> argv;
-    std::string program = TAMROSK2_BINARY;
+    const char* binary = std::getenv("TAMROSK2_TEST_BINARY");
+    const char* wrapper = std::getenv("TAMROSK2_TEST_WRAPPER");
+    std::string program = binary != nullptr && *binary != '\0' ? binary : TAMROSK2_BINARY;
+    std::string launcher = wrapper != nullptr ? wrapper : "";
+    if (!launcher.empty()) argv.push_back(launcher.data());
     argv.push_back(program.data());
     std::vector<std::string> copies = args;
     for (std::string& arg : copies) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   close(pipeFds[1]);
