@@ -12,27 +12,8 @@ namespace {
 
 using testing::Sjis;
 
-std::string UsageBytes() {
-  return Sjis(
-      "Update 2000/8/18\n"
-      "Usage   : tamrosk2.exe [options] RSD_filename\n"
-      "options :\n"
-      "        -o TMD_filename : \n"
-      "             出力ファイル名を指定します.デフォルトは<a.tmd>です.\n"
-      "        -g              : \n"
-      "             グループ単位でオブジェクトを形成します.\n"
-      "        -p filename      : \n"
-      "             プリミティブ情報を形成します.\n"
-      "        -v filename      : \n"
-      "             頂点情報を形成します.\n"
-      "        -n filename     : \n"
-      "             頂点･法線情報を形成します.\n"
-      "※-p,-v,-n オプションのfilenameの拡張子は自由です.\n"
-      "　また,省略もできません.\n");
-}
-
 TEST(PrintUsage, PrintsTheFifteenLines) {
-  std::string usage = UsageBytes();
+  std::string usage = testing::UsageBytes();
   // The full-width blank of the last line is the two bytes 0x81 0x40.
   EXPECT_NE(usage.find("\n\x81\x40"), std::string::npos);
   try {
@@ -115,7 +96,7 @@ TEST(ScanOptions, EndsWithTheUsageText) {
       ScanOptions(args);
       ADD_FAILURE() << "no usage for " << ::testing::PrintToString(args);
     } catch (const Fault& fault) {
-      EXPECT_EQ(fault.bytes(), UsageBytes()) << ::testing::PrintToString(args);
+      EXPECT_EQ(fault.bytes(), testing::UsageBytes()) << ::testing::PrintToString(args);
     }
   }
 }

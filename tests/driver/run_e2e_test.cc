@@ -15,26 +15,7 @@ using testing::Sjis;
 using testing::TempDir;
 using testing::WriteFile;
 
-const std::string kBanner = "tamrosk2.exe ver.1.2\nRSD to TMD model linker\n";
-
-std::string Usage() {
-  return Sjis(
-      "Update 2000/8/18\n"
-      "Usage   : tamrosk2.exe [options] RSD_filename\n"
-      "options :\n"
-      "        -o TMD_filename : \n"
-      "             出力ファイル名を指定します.デフォルトは<a.tmd>です.\n"
-      "        -g              : \n"
-      "             グループ単位でオブジェクトを形成します.\n"
-      "        -p filename      : \n"
-      "             プリミティブ情報を形成します.\n"
-      "        -v filename      : \n"
-      "             頂点情報を形成します.\n"
-      "        -n filename     : \n"
-      "             頂点･法線情報を形成します.\n"
-      "※-p,-v,-n オプションのfilenameの拡張子は自由です.\n"
-      "　また,省略もできません.\n");
-}
+const std::string kBanner = testing::BannerBytes();
 
 const std::string kReadStages =
     "Reading Vertex data\nReading Normal data\nReading Primitive data\n";
@@ -70,7 +51,8 @@ TEST(Run, PrintsTheUsageText) {
   for (const auto& args : cases) {
     TempDir dir;
     testing::RunResult result = RunTamrosk2(dir.path(), args);
-    EXPECT_EQ(result.output, kBanner + Usage()) << ::testing::PrintToString(args);
+    EXPECT_EQ(result.output, testing::BannerBytes() + testing::UsageBytes())
+        << ::testing::PrintToString(args);
     EXPECT_EQ(result.status, 1);
     EXPECT_FALSE(AnyScratchFile(dir)) << "no file is created before the option scan ends";
   }

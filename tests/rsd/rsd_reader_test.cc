@@ -32,9 +32,8 @@ struct Outcome {
   std::filesystem::path directoryAfter;
 };
 
-// Reads `name` from `dir` the way a run does, with scratch files in `dir`.
-Outcome Read(const TempDir& dir, const std::string& name, int32_t groupMode = 0) {
-  ScopedChdir inside(dir.path());
+// Reads `name` the way a run does, with scratch files in the working directory.
+Outcome ReadHere(const std::string& name, int32_t groupMode = 0) {
   RunOptions options;
   options.groupMode = groupMode;
   Console console;
@@ -54,6 +53,12 @@ Outcome Read(const TempDir& dir, const std::string& name, int32_t groupMode = 0)
   outcome.console = console.captured();
   outcome.directoryAfter = std::filesystem::current_path();
   return outcome;
+}
+
+// Reads `name` from `dir` the way a run does, with scratch files in `dir`.
+Outcome Read(const TempDir& dir, const std::string& name, int32_t groupMode = 0) {
+  ScopedChdir inside(dir.path());
+  return ReadHere(name, groupMode);
 }
 
 const char* const kRsdError = "RSDﾌｧｲﾙに間違いがあります.(たぶん...)\n";
@@ -173,18 +178,9 @@ TEST(ReadRsdDescription, RestoresAWorkingDirectoryOfAnyLength) {
   WriteFile("sub/car.mat", "0\n");
   WriteFile("sub/car.grp", "0\n");
 
-  RunOptions options;
-  Console console;
-  RunContext context{options, console};
-  std::array<std::unique_ptr<platform::OutputFile>, 4> scratch;
-  for (size_t i = 0; i < scratch.size(); ++i) {
-    scratch[i] = platform::OutputFile::Create(kScratchNames[i]);
-    context.scratch[i] = scratch[i].get();
-  }
-  ObjectSummary summary;
-  ReadRsdDescription(context, "sub\\car.rsd", summary);
-  EXPECT_EQ(std::filesystem::current_path().string(), deep);
-  for (auto& file : scratch) file.reset();
+  Outcome outcome = ReadHere("sub\\car.rsd");
+  EXPECT_EQ(outcome.fault, "");
+  EXPECT_EQ(outcome.directoryAfter.string(), deep);
   // Too deep for a removal by full paths: take the tree down from the top.
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
   EXPECT_EQ(std::system(("rm -rf '" + dir.path() + "/" + level + "'").c_str()), 0);

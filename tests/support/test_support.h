@@ -56,6 +56,10 @@ RunResult RunTamrosk2(const std::string& directory, const std::vector<std::strin
 // `utf8` converted to code page 932 by iconv.
 std::string Sjis(std::string_view utf8);
 
+// The two banner lines and the fifteen usage lines, as the program prints them.
+std::string BannerBytes();
+std::string UsageBytes();
+
 // Little-endian bytes of 16- and 32-bit values, for building binary fixtures.
 std::string U16(uint32_t value);
 std::string U32(uint32_t value);

@@ -19,7 +19,7 @@ using testing::U16;
 using testing::U32;
 using testing::WriteFile;
 
-const std::string kBanner = "tamrosk2.exe ver.1.2\nRSD to TMD model linker\n";
+const std::string kBanner = testing::BannerBytes();
 
 std::string Pair(uint32_t low, uint32_t high) { return U16(low) + U16(high); }
 std::string Bytes(std::initializer_list<int> bytes) {
