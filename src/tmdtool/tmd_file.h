@@ -1,0 +1,121 @@
+// A TMD file held in memory, read the way a loader reads it: the 12-byte header, the object
+// table of 28-byte entries from file offset 12, and each object's packets, vertices and
+// normals at offsets counted from the start of the object table. Every read is checked
+// against the file's size, so a broken file yields "not there" instead of a read past the end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace tamrosk2::tmdtool {
+
+inline constexpr uint32_t kTmdIdentifier = 0x41;
+inline constexpr uint64_t kHeaderBytes = 12;
+inline constexpr uint64_t kObjectEntryBytes = 28;
+inline constexpr uint64_t kVectorEntryBytes = 8;  // three signed 16-bit values and a pad
+
+struct TmdHeader {
+  uint32_t identifier = 0;
+  uint32_t flags = 0;
+  uint32_t objectCount = 0;
+};
+
+// One object table entry, its seven words in file order.
+struct ObjectEntry {
+  uint32_t vertexOffset = 0;
+  uint32_t vertexCount = 0;
+  uint32_t normalOffset = 0;
+  uint32_t normalCount = 0;
+  uint32_t primitiveOffset = 0;
+  uint32_t primitiveCount = 0;
+  int32_t scale = 0;
+};
+
+// A vertex, or a normal in 12-bit fixed point (4096 stands for 1.0).
+struct Vector3 {
+  int16_t x = 0, y = 0, z = 0;
+  uint16_t pad = 0;
+};
+
+// One packet as it lies in the file: its header bytes and its ilen body words.
+struct RawPacket {
+  uint64_t fileOffset = 0;
+  uint8_t olen = 0, ilen = 0, flag = 0, mode = 0;
+  std::span<const uint8_t> body;  // 4 * ilen bytes
+
+  // 4 + 4 * ilen. Never fails.
+  uint64_t Bytes() const { return 4 + body.size(); }
+};
+
+// File offset of an offset counted from the object table. Never fails (64-bit).
+inline constexpr uint64_t FileOffset(uint32_t tableOffset) { return kHeaderBytes + tableOffset; }
+
+class TmdFile {
+ public:
+  // A view of `bytes`, which must outlive it. Never fails.
+  explicit TmdFile(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+
+  // The whole file and its size. Never fail.
+  std::span<const uint8_t> bytes() const { return bytes_; }
+  uint64_t size() const { return bytes_.size(); }
+
+  // The header, or nullopt when the file is shorter than 12 bytes.
+  std::optional<TmdHeader> Header() const;
+
+  // True when the header is there and the whole object table lies inside the file.
+  bool TableFits() const;
+
+  // Entry `index` of the object table, or nullopt when it lies past the end of the file.
+  std::optional<ObjectEntry> Object(uint32_t index) const;
+
+  // File offset of object table entry `index`. Never fails.
+  static uint64_t EntryFileOffset(uint32_t index) {
+    return kHeaderBytes + kObjectEntryBytes * index;
+  }
+
+  // True when `count` entries of `entryBytes` from file offset `fileOffset` lie inside the file.
+  bool RangeFits(uint64_t fileOffset, uint64_t count, uint64_t entryBytes) const;
+
+  // Entry `index` of the vector section at table offset `offset`, or nullopt when it lies
+  // outside the file.
+  std::optional<Vector3> VectorAt(uint32_t offset, uint32_t index) const;
+
+  // The packet at file offset `fileOffset`, or nullopt when its header or its body runs past
+  // the end of the file.
+  std::optional<RawPacket> PacketAt(uint64_t fileOffset) const;
+
+ private:
+  std::span<const uint8_t> bytes_;
+};
+
+// Walks an object's packets from its primitive offset, stepping by each header's ilen as a
+// loader does, whatever the mode code.
+class PacketWalk {
+ public:
+  // Starts at the object's first packet; `file` must outlive the walk. Never fails.
+  PacketWalk(const TmdFile& file, const ObjectEntry& object)
+      : file_(file), next_(FileOffset(object.primitiveOffset)), left_(object.primitiveCount) {}
+
+  // The next packet, or nullopt after the last one (Done()) or when the next one is cut short
+  // by the end of the file (CutShort(), with its offset in NextOffset()).
+  std::optional<RawPacket> Next();
+
+  // Whether every packet the count names was read; whether the walk ended on a cut-short
+  // packet; the file offset and the index (from 0) of the packet Next() reads next.
+  bool Done() const { return left_ == 0; }
+  bool CutShort() const { return cutShort_; }
+  uint64_t NextOffset() const { return next_; }
+  uint32_t NextIndex() const { return index_; }
+
+ private:
+  const TmdFile& file_;
+  uint64_t next_;
+  uint32_t left_;
+  uint32_t index_ = 0;
+  bool cutShort_ = false;
+};
+
+}  // namespace tamrosk2::tmdtool

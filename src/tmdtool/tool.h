@@ -1,0 +1,18 @@
+// The commands of tmdtool, run on files: results on `out`, messages on `err`, both plain
+// English; main writes them to standard output and standard error.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tamrosk2::tmdtool {
+
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailedCheck = 1;
+inline constexpr int kExitUsageOrIo = 2;
+
+// Runs the command that `args` (the arguments after the program name) names. Returns the exit
+// status: 0 success, 1 a file that fails a check, 2 a usage or I/O error.
+int RunTool(const std::vector<std::string>& args, std::string& out, std::string& err);
+
+}  // namespace tamrosk2::tmdtool
