@@ -1,6 +1,8 @@
 #include "common/console.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #if defined(_WIN32)
 #include <io.h>
@@ -11,6 +13,70 @@
 #endif
 
 namespace tamrosk2 {
+namespace {
+
+// The decimal digits of `magnitude`, written backwards so that the last one lands just
+// before `end`; returns the position of the first.
+char* PutDigitsBefore(char* end, uint32_t magnitude) {
+  do {
+    *--end = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  return end;
+}
+
+uint32_t Magnitude(int32_t value) {
+  // As unsigned, so that INT32_MIN takes no extra branch.
+  return value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+}
+
+}  // namespace
+
+void ProgressLine::SetCount(int32_t done) {
+  std::memset(text_, ' ', kCountEnd);
+  char* first = PutDigitsBefore(text_ + kCountEnd, Magnitude(done));
+  if (done < 0) *--first = '-';
+  start_ = std::min(static_cast<size_t>(first - text_), kCountEnd - kWidth);
+}
+
+void ProgressLine::SetTotal(int32_t total) {
+  char digits[12];
+  char* first = PutDigitsBefore(digits + sizeof digits, Magnitude(total));
+  if (total < 0) *--first = '-';
+  size_t length = static_cast<size_t>(digits + sizeof digits - first);
+  char* out = text_ + kCountEnd;
+  *out++ = '/';
+  for (size_t pad = length; pad < kWidth; ++pad) *out++ = ' ';
+  std::memcpy(out, first, length);
+  out += length;
+  std::memcpy(out, tail_.data(), tail_.size());
+  end_ = static_cast<size_t>(out + tail_.size() - text_);
+}
+
+std::string_view ProgressLine::Format(int32_t done, int32_t total) {
+  if (!formatted_ || total != total_) {
+    SetTotal(total);
+    SetCount(done);
+  } else if (done_ >= 0 && done > done_ && done - done_ < 10) {
+    // Add the step to the last digit and carry; the blanks to the left of the count are
+    // zeros that do not show.
+    uint32_t carry = static_cast<uint32_t>(done - done_);
+    size_t i = kCountEnd;
+    while (carry != 0) {
+      --i;
+      uint32_t digit = (text_[i] == ' ' ? 0u : static_cast<uint32_t>(text_[i] - '0')) + carry;
+      text_[i] = static_cast<char>('0' + digit % 10);
+      carry = digit / 10;
+    }
+    start_ = std::min(start_, i);
+  } else {
+    SetCount(done);
+  }
+  formatted_ = true;
+  done_ = done;
+  total_ = total;
+  return std::string_view(text_ + start_, end_ - start_);
+}
 
 void Console::Write(std::string_view bytes) {
   buffer_.append(bytes);
@@ -21,20 +87,10 @@ void Console::Print(Msg id, std::initializer_list<MessageArg> args) {
   Write(FormatMessage(id, args));
 }
 
-void Console::Progress(int32_t done, int32_t total) {
-  AppendDecimal(buffer_, done, 5);
-  buffer_.push_back('/');
-  AppendDecimal(buffer_, total, 5);
-  buffer_.push_back('\r');
-  FlushIfFull();
-}
+void Console::Progress(int32_t done, int32_t total) { Write(itemLine_.Format(done, total)); }
 
 void Console::ByteProgress(int32_t written, int32_t total) {
-  AppendDecimal(buffer_, written, 5);
-  buffer_.push_back('/');
-  AppendDecimal(buffer_, total, 5);
-  buffer_.append(" byte\r");
-  FlushIfFull();
+  Write(byteLine_.Format(written, total));
 }
 
 void Console::Flush() {

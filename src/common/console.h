@@ -2,6 +2,7 @@
 // capture it exactly, carriage returns included.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -10,6 +11,37 @@
 #include "common/messages.h"
 
 namespace tamrosk2 {
+
+// One kind of progress line ("%5d/%5d" and a fixed tail), kept formatted between calls. A
+// run prints one line per item or word, each with the same total and a count one or four
+// higher than the line before, so the next line usually costs a carry through the last digit
+// or two instead of a conversion; any other count is converted afresh.
+class ProgressLine {
+ public:
+  // `tail` follows the total: "\r" or " byte\r". Cannot fail.
+  explicit ProgressLine(std::string_view tail) : tail_(tail) {}
+
+  // The line for `done` of `total`, valid until the next call. Cannot fail.
+  std::string_view Format(int32_t done, int32_t total);
+
+ private:
+  void SetCount(int32_t done);
+  void SetTotal(int32_t total);
+
+  // The count's last digit stands just before kCountEnd, with blanks to its left; the slash,
+  // the total and the tail follow.
+  static constexpr size_t kCountEnd = 16;
+  static constexpr size_t kWidth = 5;
+  static constexpr size_t kTextSize = kCountEnd + 32;
+
+  std::string_view tail_;
+  char text_[kTextSize] = {};
+  size_t start_ = kCountEnd;  // first byte of the line
+  size_t end_ = kCountEnd;    // one past the tail
+  int32_t done_ = 0;
+  int32_t total_ = 0;
+  bool formatted_ = false;
+};
 
 class Console {
  public:
@@ -46,6 +78,8 @@ class Console {
   int fd_ = -1;
   bool broken_ = false;
   std::string buffer_;
+  ProgressLine itemLine_{"\r"};
+  ProgressLine byteLine_{" byte\r"};
 };
 
 }  // namespace tamrosk2

@@ -3,6 +3,11 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "common/console.h"
 #include "driver/run.h"
 
@@ -11,6 +16,16 @@ int main(int argc, char** argv) {
   // A closed standard output must not end the run: the files are still written and the exit
   // status stays what it would be.
   std::signal(SIGPIPE, SIG_IGN);
+#endif
+#if defined(SIGXFSZ)
+  // Nor must a file size limit: a write past it fails like a write to a full disk, and the
+  // run ends with its message instead of being killed.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
+#if defined(_WIN32)
+  // The Shift-JIS bytes and the carriage-return progress lines go out unchanged: a standard
+  // output in text mode would turn every "\n" into "\r\n".
+  _setmode(1, _O_BINARY);
 #endif
   std::vector<std::string> args(argv + 1, argv + argc);
   tamrosk2::Console console(1);

@@ -25,9 +25,9 @@ enum class SeekFrom { kStart, kCurrent };
 // a system call per byte.
 class InputFile {
  public:
-  // Opens an existing regular file for reading (other readers allowed). Returns nullptr when
-  // the file does not exist, is a directory or cannot be opened. `path` is kept as the name
-  // that messages show.
+  // Opens an existing regular file (or a pipe) for reading (other readers allowed). Returns
+  // nullptr when the file does not exist, is a directory or a device (which may never end)
+  // or cannot be opened. `path` is kept as the name that messages show.
   static std::unique_ptr<InputFile> Open(std::string_view path);
 
   // A file held in memory, for readers under test.
@@ -46,6 +46,17 @@ class InputFile {
       return true;
     }
     return Refill() && ReadByte(byte);
+  }
+
+  // The bytes already read ahead into the shared buffer from the read position on (none when
+  // it is used up: ReadByte then refills it), so that a line reader can look for its line end
+  // a block at a time. Skip(n) takes the first n of them, exactly as n ReadByte calls would;
+  // n must not exceed their count. Cannot fail.
+  const uint8_t* BufferedData() const { return buffer_.data() + next_; }
+  size_t BufferedSize() const { return end_ - next_; }
+  void Skip(size_t n) {
+    next_ += n;
+    if (n != 0) at_end_ = false;
   }
 
   // Reads up to `size` bytes; returns how many were read (fewer only at the end of the file
@@ -153,8 +164,9 @@ bool ChangeDirectory(std::string_view path);
 
 // Takes an exclusive advisory lock on the current working directory, held until the process
 // ends, so that runs sharing a directory take turns with its scratch files; waits while another
-// process holds it. Adds no file. Returns false, holding nothing, when the file system offers
-// no such lock: the caller then goes on unlocked.
+// process holds it; a directory this process has locked already is not locked again. Adds no
+// file. Returns false, holding nothing, when the file system offers no such lock: the caller
+// then goes on unlocked.
 bool LockWorkingDirectory();
 
 // The name as the system sees it: every backslash becomes the system's separator.

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 #include "platform/file.h"
 
@@ -62,17 +64,38 @@ int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
   return fd;
 }
 
-// Opens an existing regular file for reading, by its exact native name.
+// Opens an existing regular file (or a pipe) for reading, by its exact native name. A
+// device is refused like a directory: /dev/zero never ends and a terminal waits for a
+// keyboard. A FIFO opens without waiting for a writer; with none it reads as empty.
 int OpenForReading(const std::string& native) {
-  int fd = OpenRetrying(native.c_str(), O_RDONLY);
+  int fd = OpenRetrying(native.c_str(), O_RDONLY | O_NONBLOCK);
   if (fd < 0) return -1;
   struct stat info;
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode)) ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     close(fd);
     errno = EISDIR;
     return -1;
   }
   return fd;
+}
+
+// The size of the first read after an open or a jump: one page.
+constexpr size_t kFirstFill = 4096;
+
+// Reads up to `size` bytes at `offset`. The position of `fd` plays no part for a file that
+// can be read in place; a pipe, which cannot, reads straight on from where it is.
+ssize_t ReadAt(int fd, uint8_t* data, size_t size, int64_t offset) {
+  ssize_t got;
+  do {
+    got = pread(fd, data, size, static_cast<off_t>(offset));
+  } while (got < 0 && errno == EINTR);
+  if (got < 0 && errno == ESPIPE) {
+    do {
+      got = read(fd, data, size);
+    } while (got < 0 && errno == EINTR);
+  }
+  return got;
 }
 
 bool WriteAll(int fd, const uint8_t* data, size_t size) {
@@ -172,13 +195,17 @@ bool InputFile::Refill() {
     at_end_ = true;
     return false;
   }
+  // A buffer that starts empty or small follows an open or a jump to a place outside the
+  // buffer: reading then starts with one page and doubles with every refill that goes on
+  // from there, up to the whole buffer. So a reader that jumps about (packets in the order
+  // their groups list them, polygon records in the order of the MAT lines) costs a page per
+  // jump rather than 64 KiB, and one that reads straight on soon moves 64 KiB a call.
+  size_t fill = end_ == 0 ? kFirstFill : std::min(buffer_.size(), 2 * end_);
   buffer_start_ += static_cast<int64_t>(end_);
   next_ = 0;
   end_ = 0;
-  ssize_t got;
-  do {
-    got = read(static_cast<int>(handle_), buffer_.data(), buffer_.size());
-  } while (got < 0 && errno == EINTR);
+  ssize_t got = ReadAt(static_cast<int>(handle_), buffer_.data(), std::min(fill, buffer_.size()),
+                       buffer_start_);
   if (got <= 0) {
     at_end_ = true;
     return false;
@@ -218,9 +245,21 @@ bool InputFile::Seek(int64_t offset, SeekFrom from) {
     next_ = static_cast<size_t>(target);
     return true;
   }
-  if (lseek(static_cast<int>(handle_), static_cast<off_t>(target), SEEK_SET) < 0) return false;
+  // The first page at the target comes with the jump itself: one call, not a positioning
+  // and a read.
+  ssize_t got;
+  do {
+    got = pread(static_cast<int>(handle_), buffer_.data(), std::min(kFirstFill, buffer_.size()),
+                static_cast<off_t>(target));
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    // A file that cannot be read in place is positioned as it always was, or refuses.
+    if (lseek(static_cast<int>(handle_), static_cast<off_t>(target), SEEK_SET) < 0) return false;
+    got = 0;
+  }
   buffer_start_ = target;
-  next_ = end_ = 0;
+  next_ = 0;
+  end_ = static_cast<size_t>(got);
   return true;
 }
 
@@ -331,8 +370,21 @@ bool ChangeDirectory(std::string_view path) {
 }
 
 bool LockWorkingDirectory() {
+  // An flock on a second descriptor of a directory this process has locked already would
+  // wait for ourselves; such a repeated lock (several runs in one process) is already held.
+  // The locked descriptors stay open, so no other directory can take over their inodes.
+  static std::mutex mutex;
+  static std::vector<std::pair<dev_t, ino_t>> held;
+  std::lock_guard<std::mutex> guard(mutex);
   int fd = OpenRetrying(".", O_RDONLY | O_DIRECTORY);
   if (fd < 0) return false;
+  struct stat info;
+  bool known = fstat(fd, &info) == 0;
+  if (known && std::find(held.begin(), held.end(), std::pair(info.st_dev, info.st_ino)) !=
+                   held.end()) {
+    close(fd);
+    return true;
+  }
   int locked;
   do {
     locked = flock(fd, LOCK_EX);
@@ -343,6 +395,7 @@ bool LockWorkingDirectory() {
   }
   // The descriptor stays open on purpose: the lock lasts until the process ends, whether the
   // run completes or stops on a fault.
+  if (known) held.emplace_back(info.st_dev, info.st_ino);
   return true;
 }
 

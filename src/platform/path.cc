@@ -5,6 +5,7 @@
 
 namespace tamrosk2::platform {
 
+#if !defined(_WIN32)  // Windows folds case and drive names: file_win32.cc
 std::string LexicalAbsolute(std::string_view directory, std::string_view path) {
   std::string whole = NativePath(path);
   if (whole.empty() || whole.front() != '/') whole = NativePath(directory) + "/" + whole;
@@ -29,5 +30,6 @@ std::string LexicalAbsolute(std::string_view directory, std::string_view path) {
   }
   return result.empty() ? "/" : result;
 }
+#endif
 
 }  // namespace tamrosk2::platform

@@ -61,7 +61,10 @@ std::vector<TextureEntry> ReadTextureTable(InputFile& rsd) {
   std::vector<TextureEntry> textures;
   while (static_cast<int32_t>(textures.size()) < textureCount) {
     ReadDescriptionLine(rsd, line);
-    if (std::optional<TextureEntry> entry = ReadTextureEntry(line)) textures.push_back(*entry);
+    // 0xFFFF in either half is the no-entry value, which a CLUT at Y 1023 from X 1008 on
+    // also gives: such a line fills no slot, like a line that names no texture.
+    std::optional<TextureEntry> entry = ReadTextureEntry(line);
+    if (entry && !entry->IsNoEntry()) textures.push_back(*entry);
   }
   return textures;
 }

@@ -159,7 +159,7 @@ void AssembleTmd(RunContext& context, std::span<const ObjectSummary> summaries) 
     primitiveBytes = 0;
     ForEachGroup(grp, summaries, ranges, [&](size_t, const std::vector<uint64_t>& list) {
       uint64_t bytes = 0;
-      for (uint64_t k : list) bytes += packets.SeekPacket(k).size();
+      for (uint64_t k : list) bytes += packets.PacketBytes(k);
       groups.push_back({static_cast<uint32_t>(list.size()), bytes});
       primitiveBytes += bytes;
     });

@@ -12,21 +12,31 @@ constexpr size_t kIlenByte = 1;
 }  // namespace
 
 void PacketTable::Load(platform::InputFile& prim, uint64_t count) {
+  prim_ = &prim;
   // Each packet read takes at least one header word from the file, so a count larger than
   // the file can hold stops at the file's end instead of growing the table.
+  uint64_t offset = 0;
   for (uint64_t k = 0; k < count; ++k) {
-    size_t start = bytes_.size();
-    bytes_.resize(start + kHeaderBytes);
-    if (prim.Read(bytes_.data() + start, kHeaderBytes) != kHeaderBytes) {
+    if (prim.Read(packet_, kHeaderBytes) != kHeaderBytes) Fail(Msg::kFileEnded, {prim.name()});
+    size_t bodyBytes = size_t{packet_[kIlenByte]} * 4;
+    if (prim.Read(packet_ + kHeaderBytes, bodyBytes) != bodyBytes) {
       Fail(Msg::kFileEnded, {prim.name()});
     }
-    size_t bodyBytes = size_t{bytes_[start + kIlenByte]} * 4;
-    bytes_.resize(start + kHeaderBytes + bodyBytes);
-    if (prim.Read(bytes_.data() + start + kHeaderBytes, bodyBytes) != bodyBytes) {
-      Fail(Msg::kFileEnded, {prim.name()});
-    }
-    starts_.push_back(bytes_.size());
+    offset += kHeaderBytes + bodyBytes;
+    starts_.push_back(offset);
   }
+}
+
+std::span<const uint8_t> PacketTable::SeekPacket(uint64_t k) {
+  size_t bytes = static_cast<size_t>(PacketBytes(k));
+  // Packets in the order of the file cost no system call: the position is already there or
+  // inside the read buffer.
+  if (prim_->Position() != static_cast<int64_t>(starts_[k]) &&
+      !prim_->Seek(static_cast<int64_t>(starts_[k]), platform::SeekFrom::kStart)) {
+    Fail(Msg::kFileEnded, {prim_->name()});
+  }
+  if (prim_->Read(packet_, bytes) != bytes) Fail(Msg::kFileEnded, {prim_->name()});
+  return std::span<const uint8_t>(packet_, bytes);
 }
 
 }  // namespace tamrosk2

@@ -1,0 +1,96 @@
+#include "common/console.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace tamrosk2 {
+namespace {
+
+// The lines as printf writes them, which is what every progress line must equal.
+std::string Items(int32_t done, int32_t total) {
+  char line[64];
+  std::snprintf(line, sizeof line, "%5d/%5d\r", done, total);
+  return line;
+}
+
+std::string Bytes(int32_t written, int32_t total) {
+  char line[64];
+  std::snprintf(line, sizeof line, "%5d/%5d byte\r", written, total);
+  return line;
+}
+
+TEST(ConsoleProgress, CountsThatCarryIntoNewColumnsMatchPrintf) {
+  // Runs of counts across every point where a carry widens the number: 9 to 10, 99999 to
+  // 100000 (past the five columns), 999999999 to 1000000000 and up to the largest count.
+  struct Run {
+    int32_t first;
+    int32_t step;
+    int32_t count;
+    int32_t total;
+  };
+  const std::vector<Run> runs = {
+      {1, 1, 120, 120},       {99990, 1, 20, 100000},
+      {999999990, 1, 20, 1},  {2147483640, 1, 8, 2147483647},
+      {12, 4, 30000, 120012}, {99984, 4, 10, 5},
+      {999999988, 4, 5, -7},  {2147483631, 4, 4, 2147483647},
+      {0, 7, 200, 0},         {9, 9, 500, 123456789},
+  };
+  for (const Run& run : runs) {
+    Console console;
+    std::string expected;
+    for (int32_t i = 0; i < run.count; ++i) {
+      int32_t value = run.first + i * run.step;
+      console.Progress(value, run.total);
+      expected += Items(value, run.total);
+      console.ByteProgress(value, run.total);
+      expected += Bytes(value, run.total);
+    }
+    EXPECT_EQ(console.captured(), expected) << run.first << " step " << run.step;
+  }
+}
+
+TEST(ConsoleProgress, JumpsBackwardsNegativeCountsAndNewTotalsMatchPrintf) {
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  // Pairs of count and total in an order that defeats any carrying from the line before: a
+  // count that falls, steps of ten and more, signs that change, a new total with the same
+  // count, and the ends of the 32-bit range.
+  const std::vector<std::pair<int32_t, int32_t>> lines = {
+      {5, 10},       {4, 10},   {4, 11},         {14, 11},         {-3, 11},      {-2, 11},
+      {-1, 11},      {0, 11},   {1, 11},         {kMin, 3},        {kMin + 1, 3}, {kMax, kMin},
+      {kMax - 9, 0}, {kMax, 0}, {99999, -99999}, {100000, -99999}, {0, 0},        {1, 0},
+      {10, 0},       {100, 0},  {1000, 0},       {10000, 0},       {100000, 0},   {99999, 100000},
+  };
+  Console items;
+  Console bytes;
+  std::string expectedItems;
+  std::string expectedBytes;
+  for (const auto& [done, total] : lines) {
+    items.Progress(done, total);
+    expectedItems += Items(done, total);
+    bytes.ByteProgress(done, total);
+    expectedBytes += Bytes(done, total);
+  }
+  EXPECT_EQ(items.captured(), expectedItems);
+  EXPECT_EQ(bytes.captured(), expectedBytes);
+}
+
+TEST(ConsoleProgress, LinesOfBothKindsInterleaveWithMessages) {
+  Console console;
+  console.Progress(1, 2);
+  console.Write("x\n");
+  console.ByteProgress(40, 44);
+  console.Progress(2, 2);
+  console.ByteProgress(44, 44);
+  console.Print(Msg::kProgressEnd);
+  EXPECT_EQ(console.captured(),
+            "    1/    2\rx\n   40/   44 byte\r    2/    2\r   44/   44 byte\r\n");
+}
+
+}  // namespace
+}  // namespace tamrosk2

@@ -1,0 +1,177 @@
+// The number-line scan reads fields in place and converts most reals by one exact operation;
+// these tests hold it to what a token copy, ParseInt and a correctly rounded conversion give.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/fault.h"
+#include "scan/scanner.h"
+#include "support/test_support.h"
+
+namespace tamrosk2 {
+namespace {
+
+using platform::InputFile;
+
+TEST(TakeInt, ReadsTheFieldUpToItsDelimiterAndMovesToTheNextNumber) {
+  struct Case {
+    const char* text;
+    const char* delimiters;
+    int32_t value;
+    int next;  // offset of the next number, or -1 for none
+  };
+  const std::vector<Case> cases = {
+      {"12 34", " \t", 12, 3},
+      {"-5\t6", " \t", -5, 3},
+      {"7", " \t", 7, -1},
+      {"12abc 9", " \t", 12, 6},  // only the leading integer counts
+      {"3,4 5", " \t", 3, 4},     // 3,4 is one field; the 4 is hidden
+      {"- 8", " \t", 0, 2},       // a lone sign is 0
+      {"--5 1", " \t", 0, 4},     // a second sign ends the digits
+      {"-5", " \t,-", 0, 0},      // a '-' delimiter ends the field before it
+      {"12-15", " \t,-", 12, 2},  // the range's '-' is where the next number starts
+      {"4,5", " \t,", 4, 2},
+      {"125", "2", 1, 1},  // a digit as delimiter ends the digits too
+      {"1234567890123456789 1", " \t", static_cast<int32_t>(1234567890123456789 % (1LL << 32)),
+       20},                              // 19 characters fit, and wrap modulo 2^32
+      {"4294967297 @ 3", " \t", 1, -1},  // an '@' ends the numbers of a line
+      {"5 # 3", " \t", 5, -1},
+      {"9x", "x", 9, -1},
+  };
+  for (const Case& c : cases) {
+    const char* position = c.text;
+    EXPECT_EQ(TakeInt(&position, c.delimiters), c.value) << c.text;
+    EXPECT_EQ(position, c.next < 0 ? nullptr : c.text + c.next) << c.text;
+  }
+  const char* none = nullptr;
+  EXPECT_EQ(TakeInt(&none, kBlankTab), 0);
+  EXPECT_EQ(none, nullptr);
+  const char* empty = "";
+  EXPECT_EQ(TakeInt(&empty, kBlankTab), 0);
+  EXPECT_EQ(empty, nullptr);
+}
+
+TEST(TakeInt, RefusesTwentyCharacterFieldsLikeReadToken) {
+  for (std::string field : {std::string(20, '7'), "-" + std::string(19, '7'),
+                            std::string(19, '7') + "x", std::string(25, '1')}) {
+    std::string line = field + " 1";
+    const char* position = line.c_str();
+    EXPECT_THROW(TakeInt(&position, kBlankTab), Fault) << field;
+    position = line.c_str();
+    EXPECT_THROW(TakeReal(&position, kBlankTab), Fault) << field;
+  }
+}
+
+TEST(TakeReal, ReadsTheFieldInPlace) {
+  struct Case {
+    const char* text;
+    double value;
+    int next;
+  };
+  const std::vector<Case> cases = {
+      {"1.5e2 3", 150.0, 6}, {"-0.25\t1", -0.25, 6}, {"2.5e 1", 2.5, 5},
+      {"7.e-1", 0.7, -1},    {"12x3 4", 12.0, 5},    {"1e2.5 0", 100.0, 6},
+      {"0.5e+ 2", 0.5, 6},   {"-.5 1", -0.5, 4},     {"- 1", 0.0, 2},
+      {"3.25", 3.25, -1},    {"1e-400 1", 0.0, 7},   {"-1e400", -INFINITY, -1},
+  };
+  for (const Case& c : cases) {
+    const char* position = c.text;
+    EXPECT_EQ(TakeReal(&position, kBlankTab), c.value) << c.text;
+    EXPECT_EQ(position, c.next < 0 ? nullptr : c.text + c.next) << c.text;
+  }
+  const char* zero = "-0.0";
+  EXPECT_TRUE(std::signbit(TakeReal(&zero, kBlankTab)));
+}
+
+// glibc's strtod rounds correctly and, with the C locale of a test, reads the same notation.
+TEST(ParseReal, RoundsEveryShortDecimalAsStrtodDoes) {
+  uint64_t state = 12345;
+  auto next = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return state >> 17;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    // 1 to 17 digits around a point anywhere, with or without an exponent near the limits of
+    // the exact powers of ten (10^22).
+    int digits = 1 + static_cast<int>(next() % 17);
+    std::string text = next() % 2 ? "-" : "";
+    int point = static_cast<int>(next() % (digits + 1));
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text += static_cast<char>('0' + next() % 10);
+    }
+    if (next() % 2) text += "e" + std::to_string(static_cast<int>(next() % 60) - 30);
+    double expected = std::strtod(text.c_str(), nullptr);
+    double got = ParseReal(text.c_str());
+    ASSERT_EQ(std::signbit(got), std::signbit(expected)) << text;
+    ASSERT_EQ(got, expected) << text;
+    if (text.size() < kTokenCapacity) {  // a field of 20 characters or more is refused
+      const char* position = text.c_str();
+      ASSERT_EQ(TakeReal(&position, kBlankTab), expected) << text;
+    }
+  }
+}
+
+// The line reader takes lines from the file's buffer in blocks; lines that straddle every
+// refill of a real file (4, 8, 16, 32 and then 64 KiB) read as from a file in memory.
+TEST(ReadLine, LinesAcrossEveryBufferRefillOfARealFile) {
+  std::string bytes;
+  std::vector<std::string> raw;  // each line's bytes, line feed excluded
+  uint64_t state = 7;
+  while (bytes.size() < 400000) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    size_t length = (state >> 33) % 97;
+    if ((state >> 20) % 61 == 0) length = 500 + (state >> 40) % 40;  // some over 511 bytes
+    std::string line;
+    for (size_t i = 0; i < length; ++i)
+      line += static_cast<char>('a' + (i * 7 + bytes.size()) % 26);
+    if (length > 4 && (state >> 50) % 5 == 0) line[length / 2] = '#';
+    if (length > 2 && (state >> 45) % 3 == 0) line[length - 1] = '\r';
+    raw.push_back(line);
+    bytes += line + "\n";
+  }
+  testing::TempDir dir;
+  testing::WriteFile(dir.Join("lines.txt"), bytes);
+  auto file = InputFile::Open(dir.Join("lines.txt"));
+  ASSERT_TRUE(file);
+
+  char buffer[kLineCapacity];
+  for (const std::string& line : raw) {
+    // A line of more than 511 bytes comes in two calls, the second without its first 511.
+    std::vector<std::string> pieces = {line.substr(0, 511)};
+    if (line.size() >= 511) pieces.push_back(line.substr(511));
+    for (const std::string& piece : pieces) {
+      uint32_t count = ReadLine(*file, buffer, kLineCapacity);
+      ASSERT_EQ(count, piece.size());
+      std::string text = piece.substr(0, piece.find('\r'));
+      text = text.substr(0, text.find('#'));
+      ASSERT_EQ(std::string(buffer), text);
+      // Behind the bytes of the line the buffer is all zero.
+      ASSERT_EQ(std::string(buffer + piece.size(), kLineCapacity - piece.size()),
+                std::string(kLineCapacity - piece.size(), '\0'));
+    }
+  }
+  EXPECT_EQ(ReadLine(*file, buffer, kLineCapacity), 0u);
+  EXPECT_TRUE(file->AtEnd());
+}
+
+TEST(ReadLine, ABareLineFeedAtTheEndOfARealFileIsALineNotTheEnd) {
+  testing::TempDir dir;
+  testing::WriteFile(dir.Join("end.txt"), "ab\n\n");
+  auto file = InputFile::Open(dir.Join("end.txt"));
+  ASSERT_TRUE(file);
+  char buffer[kLineCapacity];
+  EXPECT_EQ(ReadLine(*file, buffer, kLineCapacity), 2u);
+  EXPECT_EQ(ReadLine(*file, buffer, kLineCapacity), 0u);
+  EXPECT_FALSE(file->AtEnd());
+  EXPECT_EQ(ReadLine(*file, buffer, kLineCapacity), 0u);
+  EXPECT_TRUE(file->AtEnd());
+}
+
+}  // namespace
+}  // namespace tamrosk2
