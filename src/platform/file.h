@@ -182,7 +182,9 @@ std::optional<std::string> ResolveExisting(std::string_view path);
 bool SameExistingFile(std::string_view a, std::string_view b);
 
 // The absolute form of `path` seen from `directory`, with backslashes as separators and "."
-// and ".." resolved by name (symbolic links are not followed).
+// and ".." resolved by name (symbolic links are not followed). On Windows it is folded the way
+// the file system compares names: ASCII letters in lower case, a drive or share as the root,
+// trailing dots and blanks dropped.
 std::string LexicalAbsolute(std::string_view directory, std::string_view path);
 
 }  // namespace tamrosk2::platform

@@ -1,0 +1,532 @@
+// Windows implementation of the file layer, on the kernel's own calls: CreateFileA, ReadFile,
+// WriteFile, SetFilePointer, CloseHandle, DeleteFileA, GetCurrentDirectoryA and
+// SetCurrentDirectoryA. The file system already treats backslash and slash as separators,
+// ignores the case of names and drops trailing blanks and dots, so names go to it as given.
+//
+// The ANSI calls take no name whose full path reaches MAX_PATH (260 characters), while a run's
+// 512-byte buffers allow 511. Such a name goes to the wide-character form of the same call,
+// as "\\?\" and its full path, which has no such limit.
+#include "platform/file.h"
+
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// <windows.h> maps DeleteFile to DeleteFileA; the layer's own DeleteFile must keep its name.
+#undef DeleteFile
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tamrosk2::platform {
+namespace {
+
+constexpr intptr_t kNoHandle = -1;  // also what INVALID_HANDLE_VALUE converts to
+
+intptr_t ToInt(HANDLE handle) { return reinterpret_cast<intptr_t>(handle); }
+HANDLE ToHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// A single ReadFile or WriteFile moves at most a DWORD of bytes; 1 GiB keeps every request
+// well inside that on 32- and 64-bit builds alike.
+constexpr size_t kMaxTransfer = size_t{1} << 30;
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c; }
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsDirectoryHandle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  return GetFileInformationByHandle(handle, &info) != 0 &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool WriteAll(HANDLE handle, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    DWORD written = 0;
+    DWORD chunk = static_cast<DWORD>(std::min(size, kMaxTransfer));
+    if (!WriteFile(handle, data, chunk, &written, nullptr) || written == 0) return false;
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+UINT FileCodePage() { return AreFileApisANSI() ? CP_ACP : CP_OEMCP; }
+
+std::wstring Widen(const std::string& text) {
+  int length = MultiByteToWideChar(FileCodePage(), 0, text.c_str(), -1, nullptr, 0);
+  if (length <= 0) return L"";
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(FileCodePage(), 0, text.c_str(), -1, wide.data(), length);
+  wide.resize(static_cast<size_t>(length - 1));
+  return wide;
+}
+
+std::string Narrow(const std::wstring& wide) {
+  int length =
+      WideCharToMultiByte(FileCodePage(), 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return "";
+  std::string text(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(FileCodePage(), 0, wide.c_str(), -1, text.data(), length, nullptr, nullptr);
+  text.resize(static_cast<size_t>(length - 1));
+  return text;
+}
+
+// The full path of `path` as the system resolves it ("." and "..", trailing dots and blanks),
+// or an empty string.
+std::wstring FullPathWide(const std::wstring& path) {
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length =
+        GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) return L"";
+    // Too small a buffer is answered with the size needed, the terminating zero included.
+    if (length < full.size()) return full.substr(0, length);
+    full.resize(length);
+  }
+}
+
+// True when the ANSI calls take `native`: its full path, the current directory included, is
+// shorter than MAX_PATH.
+bool FitsAnsiCalls(const std::string& native) {
+  if (native.size() >= MAX_PATH) return false;
+  char full[MAX_PATH];
+  DWORD length = GetFullPathNameA(native.c_str(), MAX_PATH, full, nullptr);
+  return length != 0 && length < MAX_PATH;
+}
+
+// "\\?\" and the full path of `native` (a share as "\\?\UNC\server\share"), or an
+// empty string. The prefix turns the system's own resolving of the name off, so the full path
+// is resolved first.
+std::wstring LongForm(const std::string& native) {
+  std::wstring full = FullPathWide(Widen(native));
+  if (full.empty() || full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\")) {
+    return full;
+  }
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+HANDLE OpenByName(const std::string& native, DWORD access, DWORD share, DWORD creation,
+                  DWORD flags) {
+  if (FitsAnsiCalls(native)) {
+    return CreateFileA(native.c_str(), access, share, nullptr, creation, flags, nullptr);
+  }
+  std::wstring wide = LongForm(native);
+  if (wide.empty()) return INVALID_HANDLE_VALUE;
+  return CreateFileW(wide.c_str(), access, share, nullptr, creation, flags, nullptr);
+}
+
+// FNV-1a over the bytes: 64 bits make two directories that share a lock name as unlikely as
+// two runs ever need; a shared name would only make them take turns.
+uint64_t Fnv1a(std::string_view bytes) {
+  uint64_t hash = 0xcbf29ce484222325u;
+  for (char c : bytes) {
+    hash ^= static_cast<uint8_t>(c);
+    hash *= 0x100000001b3u;
+  }
+  return hash;
+}
+
+// Where a path's root ends: after "C:" or "C:\", after "\\server\share", after a leading
+// separator, or 0 for a relative path.
+size_t RootLength(std::string_view path) {
+  if (path.size() >= 2 && path[1] == ':' &&
+      ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z'))) {
+    return path.size() >= 3 && IsSeparator(path[2]) ? 3 : 2;
+  }
+  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+    size_t end = 2;
+    for (int part = 0; part < 2 && end < path.size(); ++part) {
+      while (end < path.size() && !IsSeparator(path[end])) ++end;
+      if (part == 0 && end < path.size()) ++end;
+    }
+    return end;
+  }
+  return !path.empty() && IsSeparator(path[0]) ? 1 : 0;
+}
+
+// The root in one spelling: lower case, slashes, no trailing separator ("c:", "//srv/share").
+std::string FoldedRoot(std::string_view root) {
+  std::string folded;
+  for (char c : root) folded.push_back(IsSeparator(c) ? '/' : LowerAscii(c));
+  while (folded.size() > 2 && folded.back() == '/') folded.pop_back();
+  if (folded == "/") folded.clear();
+  return folded;
+}
+
+}  // namespace
+
+std::string NativePath(std::string_view path) { return std::string(path); }
+
+std::optional<std::string> ResolveExisting(std::string_view path) {
+  // The file system itself ignores case and trailing blanks and dots: a name that exists in
+  // any of those spellings is found by its own name.
+  std::string native = NativePath(path);
+  if (native.empty()) return std::nullopt;
+  DWORD attributes = FitsAnsiCalls(native) ? GetFileAttributesA(native.c_str())
+                                           : GetFileAttributesW(LongForm(native).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+  return native;
+}
+
+bool SameExistingFile(std::string_view a, std::string_view b) {
+  // Volume serial number and file index name one file, whatever the spelling of its path.
+  auto identify = [](std::string_view path, BY_HANDLE_FILE_INFORMATION& info) {
+    std::string native = NativePath(path);
+    if (native.empty()) return false;
+    // No access is asked for: querying the identity needs none and disturbs no other user.
+    HANDLE handle = OpenByName(native, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    bool known = GetFileInformationByHandle(handle, &info) != 0;
+    CloseHandle(handle);
+    return known;
+  };
+  BY_HANDLE_FILE_INFORMATION first, second;
+  if (!identify(a, first) || !identify(b, second)) return false;
+  return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
+}
+
+std::string LexicalAbsolute(std::string_view directory, std::string_view path) {
+  // Windows compares names ignoring case and drops the trailing blanks and dots of each name,
+  // so the result is folded to one spelling: lower case ASCII, slashes, "c:/dir/name".
+  std::string_view base = directory;
+  std::string_view baseRoot = base.substr(0, RootLength(base));
+  std::string root;
+  std::string whole;
+  size_t pathRoot = RootLength(path);
+  std::string_view rest = path.substr(pathRoot);
+  if (pathRoot == 0) {
+    root = FoldedRoot(baseRoot);
+    whole = std::string(base.substr(baseRoot.size())) + "/" + std::string(rest);
+  } else if (pathRoot == 1) {
+    // "\name" is rooted on the drive (or share) of the directory.
+    root = FoldedRoot(baseRoot);
+    whole = std::string(rest);
+  } else if (pathRoot == 2 && path[1] == ':' &&
+             FoldedRoot(path.substr(0, 2)) == FoldedRoot(baseRoot)) {
+    // "C:name" is relative to the directory when it lies on that drive.
+    root = FoldedRoot(baseRoot);
+    whole = std::string(base.substr(baseRoot.size())) + "/" + std::string(rest);
+  } else {
+    root = FoldedRoot(path.substr(0, pathRoot));
+    whole = std::string(rest);
+  }
+
+  // Each name loses one trailing dot, the last name every trailing dot and blank; "..." is a
+  // name like any other.
+  std::vector<std::string> kept;
+  size_t start = 0;
+  while (start <= whole.size()) {
+    size_t end = start;
+    while (end < whole.size() && !IsSeparator(whole[end])) ++end;
+    std::string part = whole.substr(start, end - start);
+    bool last = end == whole.size();
+    if (part == "..") {
+      if (!kept.empty()) kept.pop_back();
+    } else if (part != "." && !part.empty()) {
+      if (last) {
+        size_t keep = part.find_last_not_of(" .");
+        part.resize(keep == std::string::npos ? 0 : keep + 1);
+      } else if (part.back() == '.' && part.find_first_not_of('.') != std::string::npos) {
+        part.pop_back();
+      }
+      for (char& c : part) c = LowerAscii(c);
+      if (!part.empty()) kept.push_back(std::move(part));
+    }
+    start = end + 1;
+  }
+  std::string result = root;
+  for (const std::string& part : kept) result += "/" + part;
+  return kept.empty() ? result + "/" : result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// InputFile
+
+InputFile::InputFile(intptr_t handle, std::string name) : handle_(handle), name_(std::move(name)) {}
+
+InputFile::~InputFile() {
+  if (handle_ != kNoHandle) CloseHandle(ToHandle(handle_));
+}
+
+std::unique_ptr<InputFile> InputFile::Open(std::string_view path) {
+  std::string native = NativePath(path);
+  if (native.empty()) return nullptr;
+  // Reading only, other readers allowed, the file must exist.
+  HANDLE handle =
+      OpenByName(native, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  // Only a file on a disk or a pipe is read. A device is refused like a directory: NUL never
+  // ends and CON waits for a keyboard. The system refuses a directory opened this way
+  // already; a file system that lets one through must still not hand it to a reader.
+  DWORD type = GetFileType(handle);
+  if ((type != FILE_TYPE_DISK && type != FILE_TYPE_PIPE) || IsDirectoryHandle(handle)) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  std::unique_ptr<InputFile> file(new InputFile(ToInt(handle), std::string(path)));
+  file->buffer_.resize(kBufferSize);
+  return file;
+}
+
+std::unique_ptr<InputFile> InputFile::FromBytes(std::string_view bytes, std::string_view name) {
+  std::unique_ptr<InputFile> file(new InputFile(kNoHandle, std::string(name)));
+  file->buffer_.assign(bytes.begin(), bytes.end());
+  file->end_ = file->buffer_.size();
+  return file;
+}
+
+bool InputFile::Refill() {
+  if (handle_ == kNoHandle) {
+    at_end_ = true;
+    return false;
+  }
+  buffer_start_ += static_cast<int64_t>(end_);
+  next_ = 0;
+  end_ = 0;
+  DWORD got = 0;
+  if (!ReadFile(ToHandle(handle_), buffer_.data(), static_cast<DWORD>(buffer_.size()), &got,
+                nullptr) ||
+      got == 0) {
+    at_end_ = true;
+    return false;
+  }
+  end_ = got;
+  return true;
+}
+
+size_t InputFile::Read(void* destination, size_t size) {
+  auto* out = static_cast<uint8_t*>(destination);
+  size_t done = 0;
+  while (done < size) {
+    if (next_ >= end_ && !Refill()) break;
+    size_t take = std::min(size - done, end_ - next_);
+    std::memcpy(out + done, buffer_.data() + next_, take);
+    next_ += take;
+    done += take;
+    at_end_ = false;
+  }
+  return done;
+}
+
+bool InputFile::Seek(int64_t offset, SeekFrom from) {
+  int64_t target = offset;
+  if (from == SeekFrom::kCurrent) {
+    if (offset > INT64_MAX - Position()) return false;
+    target = Position() + offset;
+  }
+  if (target < 0) return false;
+  // A target inside the buffer costs no system call.
+  if (target >= buffer_start_ && target <= buffer_start_ + static_cast<int64_t>(end_)) {
+    next_ = static_cast<size_t>(target - buffer_start_);
+    return true;
+  }
+  if (handle_ == kNoHandle) {
+    // A file in memory: past its end every read yields nothing. Beyond what size_t holds
+    // (a 32-bit build) the position is clamped to a place that is just as far past the end.
+    uint64_t limit = SIZE_MAX;
+    next_ = static_cast<size_t>(std::min(static_cast<uint64_t>(target), limit));
+    return true;
+  }
+  // SetFilePointer takes the 64-bit position as two halves; the low half alone can equal
+  // INVALID_SET_FILE_POINTER for a valid position, so only the error code tells a failure.
+  LONG high = static_cast<LONG>(target >> 32);
+  SetLastError(NO_ERROR);
+  DWORD low =
+      SetFilePointer(ToHandle(handle_), static_cast<LONG>(target & 0xFFFFFFFF), &high, FILE_BEGIN);
+  if (low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) return false;
+  buffer_start_ = target;
+  next_ = end_ = 0;
+  return true;
+}
+
+int64_t InputFile::Size() const {
+  if (handle_ == kNoHandle) return static_cast<int64_t>(buffer_.size());
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(ToHandle(handle_), &size)) return -1;
+  return static_cast<int64_t>(size.QuadPart);
+}
+
+// ---------------------------------------------------------------------------------------------
+// OutputFile
+
+OutputFile::OutputFile(intptr_t handle, std::string name)
+    : handle_(handle), name_(std::move(name)), buffer_(kBufferSize) {}
+
+OutputFile::~OutputFile() {
+  if (handle_ != kNoHandle) Close();
+}
+
+std::unique_ptr<OutputFile> OutputFile::Create(std::string_view path) {
+  std::string native = NativePath(path);
+  if (native.empty()) return nullptr;
+  // Writing only, other writers allowed, always a new empty file (an old one is truncated).
+  HANDLE handle =
+      OpenByName(native, GENERIC_WRITE, FILE_SHARE_WRITE, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  return std::unique_ptr<OutputFile>(new OutputFile(ToInt(handle), std::string(path)));
+}
+
+void OutputFile::Write(const void* data, size_t size) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  if (size >= kBufferSize) {
+    Flush();
+    if (!WriteAll(ToHandle(handle_), bytes, size)) failed_ = true;
+    return;
+  }
+  if (used_ + size > kBufferSize) Flush();
+  std::memcpy(buffer_.data() + used_, bytes, size);
+  used_ += size;
+}
+
+bool OutputFile::Flush() {
+  if (used_ > 0 && handle_ != kNoHandle) {
+    if (!WriteAll(ToHandle(handle_), buffer_.data(), used_)) failed_ = true;
+    used_ = 0;
+  }
+  return !failed_;
+}
+
+bool OutputFile::Close() {
+  if (handle_ == kNoHandle) return !failed_;
+  Flush();
+  if (!CloseHandle(ToHandle(handle_))) failed_ = true;
+  handle_ = kNoHandle;
+  return !failed_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Deleting and directories
+
+bool DeleteFile(std::string_view path) {
+  std::string native = NativePath(path);
+  if (native.empty()) return false;
+  if (FitsAnsiCalls(native)) return DeleteFileA(native.c_str()) != 0;
+  std::wstring wide = LongForm(native);
+  return !wide.empty() && DeleteFileW(wide.c_str()) != 0;
+}
+
+std::optional<std::string> CurrentDirectory() {
+  std::vector<char> buffer(MAX_PATH + 1);
+  for (;;) {
+    DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()), buffer.data());
+    if (length == 0) break;
+    // Too small a buffer is answered with the size needed, the terminating zero included.
+    if (length < buffer.size()) return std::string(buffer.data(), length);
+    buffer.resize(length + 1);
+  }
+  // The ANSI call may refuse a directory of MAX_PATH characters or more; the wide one tells.
+  std::wstring wide(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(wide.size()), wide.data());
+    if (length == 0) return std::nullopt;
+    if (length < wide.size()) {
+      std::string narrow = Narrow(wide.substr(0, length));
+      if (narrow.empty()) return std::nullopt;
+      return narrow;
+    }
+    wide.resize(length);
+  }
+}
+
+std::optional<SavedDirectory> SavedDirectory::Save() {
+  // The working directory of a Windows process is a path: it is remembered by name.
+  std::optional<std::string> path = CurrentDirectory();
+  if (!path) return std::nullopt;
+  return SavedDirectory(kNoHandle, std::move(*path));
+}
+
+SavedDirectory::SavedDirectory(SavedDirectory&& other) noexcept
+    : handle_(other.handle_), path_(std::move(other.path_)) {
+  other.handle_ = kNoHandle;
+}
+
+SavedDirectory& SavedDirectory::operator=(SavedDirectory&& other) noexcept {
+  std::swap(handle_, other.handle_);
+  std::swap(path_, other.path_);
+  return *this;
+}
+
+SavedDirectory::~SavedDirectory() = default;
+
+bool SavedDirectory::Restore() const { return ChangeDirectory(path_); }
+
+bool ChangeDirectory(std::string_view path) {
+  std::string native = NativePath(path);
+  if (native.empty()) return false;
+  if (FitsAnsiCalls(native)) return SetCurrentDirectoryA(native.c_str()) != 0;
+  // A working directory is never given with the "\\?\" prefix; whether one this long is
+  // taken at all is the system's choice (Windows 10 with long paths enabled does).
+  std::wstring full = FullPathWide(Widen(native));
+  return !full.empty() && SetCurrentDirectoryW(full.c_str()) != 0;
+}
+
+bool LockWorkingDirectory() {
+  // One directory has one lock name however it is spelt: long names for 8.3 ones, one case,
+  // no trailing separator. The wide calls tell a directory of any length.
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(full.size()), full.data());
+    if (length == 0) return false;
+    if (length < full.size()) {
+      full.resize(length);
+      break;
+    }
+    full.resize(length);
+  }
+  std::wstring longName(full.size() + MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length =
+        GetLongPathNameW(full.c_str(), longName.data(), static_cast<DWORD>(longName.size()));
+    if (length == 0) break;  // keep the path as it is
+    if (length < longName.size()) {
+      full = longName.substr(0, length);
+      break;
+    }
+    longName.resize(length);
+  }
+  while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
+  std::string key;
+  for (wchar_t c : full) {
+    if (c == L'/') c = L'\\';
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c + 0x20);
+    key.push_back(static_cast<char>(c & 0xFF));
+    key.push_back(static_cast<char>((c >> 8) & 0xFF));
+  }
+
+  // A backslash may not appear in the name after its namespace, so the path goes in hashed.
+  char name[64];
+  std::snprintf(name, sizeof name, "Local\\tamrosk2-%016llx",
+                static_cast<unsigned long long>(Fnv1a(key)));
+
+  // Another thread of this process would wait for ever on a mutex that this process owns and
+  // never releases: a directory locked once is held for every later run in the process.
+  static std::mutex guard;
+  static std::vector<std::string> held;
+  std::lock_guard<std::mutex> lock(guard);
+  if (std::find(held.begin(), held.end(), name) != held.end()) return true;
+
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
+  if (mutex == nullptr) return false;
+  // A mutex left abandoned by a run that ended without releasing it is handed over owned.
+  DWORD waited = WaitForSingleObject(mutex, INFINITE);
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    CloseHandle(mutex);
+    return false;
+  }
+  held.emplace_back(name);
+  // The handle stays open and the mutex owned on purpose: the lock lasts until the process
+  // ends, whether the run completes or stops on a fault.
+  return true;
+}
+
+}  // namespace tamrosk2::platform
