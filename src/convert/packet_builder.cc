@@ -144,7 +144,7 @@ size_t EncodePacket(const PacketLayout& layout, const PolygonRecord& polygon,
 
 // Every polygon line, checked, in its 36-byte stored form, record n at byte 36 * n.
 void SpoolPolygons(InputFile& ply, const ModelCounts& counts) {
-  std::unique_ptr<OutputFile> spool = OutputFile::Create(kPolygonScratchName);
+  std::unique_ptr<OutputFile> spool = OutputFile::CreateScratch(kPolygonScratchName);
   if (spool == nullptr) Fail(Msg::kScratchCannotCreate, {kPolygonScratchName});
   for (int32_t i = 0; i < counts.polygonCount; ++i) {
     PolygonRecord record = ReadPolygonLine(ply);

@@ -26,7 +26,7 @@ void LinkModels(const CommandLine& commandLine, Console& console) {
   // fault leaves them behind, flushed, as they are closed on the way out.
   std::array<std::unique_ptr<platform::OutputFile>, kScratchNames.size()> scratch;
   for (size_t i = 0; i < kScratchNames.size(); ++i) {
-    scratch[i] = platform::OutputFile::Create(kScratchNames[i]);
+    scratch[i] = platform::OutputFile::CreateScratch(kScratchNames[i]);
     if (!scratch[i]) Fail(Msg::kScratchCannotCreate, {kScratchNames[i]});
   }
 

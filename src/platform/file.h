@@ -102,6 +102,11 @@ class OutputFile {
   // when it cannot be created.
   static std::unique_ptr<OutputFile> Create(std::string_view path);
 
+  // Creates a scratch file like Create, but never through a symbolic link of that name: a
+  // link planted in a model's directory must not make a run overwrite the file it points to.
+  // Returns nullptr for such a link.
+  static std::unique_ptr<OutputFile> CreateScratch(std::string_view path);
+
   // Flushes and closes; a file that is destroyed without Close() is still flushed, so that
   // what a run wrote before a fault is in the file it leaves behind.
   ~OutputFile();

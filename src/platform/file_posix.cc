@@ -288,6 +288,14 @@ std::unique_ptr<OutputFile> OutputFile::Create(std::string_view path) {
   return std::unique_ptr<OutputFile>(new OutputFile(fd, std::string(path)));
 }
 
+std::unique_ptr<OutputFile> OutputFile::CreateScratch(std::string_view path) {
+  std::string native = NativePath(path);
+  if (native.empty()) return nullptr;
+  int fd = OpenRetrying(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
+  if (fd < 0) return nullptr;
+  return std::unique_ptr<OutputFile>(new OutputFile(fd, std::string(path)));
+}
+
 void OutputFile::Write(const void* data, size_t size) {
   const auto* bytes = static_cast<const uint8_t*>(data);
   if (size >= kBufferSize) {
@@ -380,8 +388,8 @@ bool LockWorkingDirectory() {
   if (fd < 0) return false;
   struct stat info;
   bool known = fstat(fd, &info) == 0;
-  if (known && std::find(held.begin(), held.end(), std::pair(info.st_dev, info.st_ino)) !=
-                   held.end()) {
+  if (known &&
+      std::find(held.begin(), held.end(), std::pair(info.st_dev, info.st_ino)) != held.end()) {
     close(fd);
     return true;
   }

@@ -376,6 +376,15 @@ std::unique_ptr<OutputFile> OutputFile::Create(std::string_view path) {
   return std::unique_ptr<OutputFile>(new OutputFile(ToInt(handle), std::string(path)));
 }
 
+std::unique_ptr<OutputFile> OutputFile::CreateScratch(std::string_view path) {
+  // A symbolic link or junction of the scratch file's name is refused, not followed.
+  DWORD attributes = GetFileAttributesA(NativePath(path).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return nullptr;
+  }
+  return Create(path);
+}
+
 void OutputFile::Write(const void* data, size_t size) {
   const auto* bytes = static_cast<const uint8_t*>(data);
   if (size >= kBufferSize) {

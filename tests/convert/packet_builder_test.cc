@@ -1,8 +1,10 @@
 #include "convert/packet_builder.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -505,12 +507,29 @@ TEST(BuildPrimitivePackets, PolygonScratchFileThatCannotBeCreated) {
 }
 
 TEST(BuildPrimitivePackets, PolygonScratchFileThatCannotBeWritten) {
-  if (!FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  // A file size limit below one 36-byte record makes the write of "~ply.tmp" fail.
   TempDir dir;
-  ASSERT_EQ(symlink("/dev/full", dir.Join("~ply.tmp").c_str()), 0);
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limited = saved;
+  limited.rlim_cur = 20;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
   Outcome outcome = BuildIn(dir.path(), {"0 1 2 3 0 0 0 0 0\n", "0 0 F C\n", {4, 0, 1, 1}});
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
   EXPECT_EQ(outcome.fault, FormatMessage(Msg::kWriteFailed, {"~ply.tmp"}));
   EXPECT_EQ(outcome.packets, "");
+}
+
+TEST(BuildPrimitivePackets, APolygonScratchLinkIsNotFollowed) {
+  // A link named "~ply.tmp" in a model's directory must not make the run overwrite its target.
+  TempDir dir;
+  testing::WriteFile(dir.Join("precious.txt"), "keep me");
+  ASSERT_EQ(symlink("precious.txt", dir.Join("~ply.tmp").c_str()), 0);
+  Outcome outcome = BuildIn(dir.path(), {"0 1 2 3 0 0 0 0 0\n", "0 0 F C\n", {4, 0, 1, 1}});
+  EXPECT_EQ(outcome.fault, FormatMessage(Msg::kScratchCannotCreate, {"~ply.tmp"}));
+  EXPECT_EQ(ReadFile(dir.Join("precious.txt")), "keep me");
 }
 
 }  // namespace

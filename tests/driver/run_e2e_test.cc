@@ -164,6 +164,17 @@ TEST(Run, AScratchFileThatCannotBeCreatedIsAFault) {
   }
 }
 
+TEST(Run, AScratchFileNameThatIsALinkIsNotFollowed) {
+  TempDir dir;
+  WriteEmptyModel(dir, "", "a");
+  WriteFile(dir.Join("precious.txt"), "keep me");
+  std::filesystem::create_symlink("precious.txt", dir.Join("~vert.tmp"));
+  testing::RunResult result = RunTamrosk2(dir.path(), {"a"});
+  EXPECT_EQ(result.output, kBanner + Sjis("~vert.tmp:作業ﾌｧｲﾙを作成できません.\n"));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(testing::ReadFile(dir.Join("precious.txt")), "keep me");
+}
+
 TEST(Run, AClosedStandardOutputChangesNothingElse) {
   TempDir dir;
   WriteEmptyModel(dir, "", "a");
