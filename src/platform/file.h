@@ -82,6 +82,10 @@ class InputFile {
  private:
   InputFile(intptr_t handle, std::string name);
   bool Refill();
+  // Positions the system's file at `target`, outside what the buffer holds.
+  bool SeekOutsideBuffer(int64_t target);
+
+  static constexpr intptr_t kInMemory = -1;  // the handle of a file held in memory
 
   static constexpr size_t kBufferSize = 64 * 1024;
 

@@ -278,13 +278,6 @@ std::unique_ptr<InputFile> InputFile::Open(std::string_view path) {
   return file;
 }
 
-std::unique_ptr<InputFile> InputFile::FromBytes(std::string_view bytes, std::string_view name) {
-  std::unique_ptr<InputFile> file(new InputFile(kNoHandle, std::string(name)));
-  file->buffer_.assign(bytes.begin(), bytes.end());
-  file->end_ = file->buffer_.size();
-  return file;
-}
-
 bool InputFile::Refill() {
   if (handle_ == kNoHandle) {
     at_end_ = true;
@@ -304,39 +297,7 @@ bool InputFile::Refill() {
   return true;
 }
 
-size_t InputFile::Read(void* destination, size_t size) {
-  auto* out = static_cast<uint8_t*>(destination);
-  size_t done = 0;
-  while (done < size) {
-    if (next_ >= end_ && !Refill()) break;
-    size_t take = std::min(size - done, end_ - next_);
-    std::memcpy(out + done, buffer_.data() + next_, take);
-    next_ += take;
-    done += take;
-    at_end_ = false;
-  }
-  return done;
-}
-
-bool InputFile::Seek(int64_t offset, SeekFrom from) {
-  int64_t target = offset;
-  if (from == SeekFrom::kCurrent) {
-    if (offset > INT64_MAX - Position()) return false;
-    target = Position() + offset;
-  }
-  if (target < 0) return false;
-  // A target inside the buffer costs no system call.
-  if (target >= buffer_start_ && target <= buffer_start_ + static_cast<int64_t>(end_)) {
-    next_ = static_cast<size_t>(target - buffer_start_);
-    return true;
-  }
-  if (handle_ == kNoHandle) {
-    // A file in memory: past its end every read yields nothing. Beyond what size_t holds
-    // (a 32-bit build) the position is clamped to a place that is just as far past the end.
-    uint64_t limit = SIZE_MAX;
-    next_ = static_cast<size_t>(std::min(static_cast<uint64_t>(target), limit));
-    return true;
-  }
+bool InputFile::SeekOutsideBuffer(int64_t target) {
   // SetFilePointer takes the 64-bit position as two halves; the low half alone can equal
   // INVALID_SET_FILE_POINTER for a valid position, so only the error code tells a failure.
   LONG high = static_cast<LONG>(target >> 32);

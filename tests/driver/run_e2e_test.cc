@@ -2,6 +2,7 @@
 // and the files left behind.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "support/test_support.h"
@@ -165,6 +166,10 @@ TEST(Run, AScratchFileThatCannotBeCreatedIsAFault) {
 }
 
 TEST(Run, AScratchFileNameThatIsALinkIsNotFollowed) {
+  const char* wrapper = std::getenv("TAMROSK2_TEST_WRAPPER");
+  if (wrapper != nullptr && *wrapper != '\0') {
+    GTEST_SKIP() << "a POSIX symbolic link is no reparse point to a program under a wrapper";
+  }
   TempDir dir;
   WriteEmptyModel(dir, "", "a");
   WriteFile(dir.Join("precious.txt"), "keep me");

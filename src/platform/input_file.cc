@@ -1,0 +1,55 @@
+// The parts of InputFile that need no system call: the shared buffer, files held in memory
+// and positioning inside what is already read. The system's side is in file_posix.cc and
+// file_win32.cc.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/file.h"
+
+namespace tamrosk2::platform {
+
+std::unique_ptr<InputFile> InputFile::FromBytes(std::string_view bytes, std::string_view name) {
+  std::unique_ptr<InputFile> file(new InputFile(kInMemory, std::string(name)));
+  file->buffer_.assign(bytes.begin(), bytes.end());
+  file->end_ = file->buffer_.size();
+  return file;
+}
+
+size_t InputFile::Read(void* destination, size_t size) {
+  auto* out = static_cast<uint8_t*>(destination);
+  size_t done = 0;
+  while (done < size) {
+    if (next_ >= end_ && !Refill()) break;
+    size_t take = std::min(size - done, end_ - next_);
+    std::memcpy(out + done, buffer_.data() + next_, take);
+    next_ += take;
+    done += take;
+    at_end_ = false;
+  }
+  return done;
+}
+
+bool InputFile::Seek(int64_t offset, SeekFrom from) {
+  int64_t target = offset;
+  if (from == SeekFrom::kCurrent) {
+    if (offset > INT64_MAX - Position()) return false;
+    target = Position() + offset;
+  }
+  if (target < 0) return false;
+  // A target inside the buffer costs no system call.
+  if (target >= buffer_start_ && target <= buffer_start_ + static_cast<int64_t>(end_)) {
+    next_ = static_cast<size_t>(target - buffer_start_);
+    return true;
+  }
+  if (handle_ == kInMemory) {
+    // A file in memory: past its end every read yields nothing. Beyond what size_t holds
+    // (a 32-bit build) the position is clamped to a place that is just as far past the end.
+    uint64_t limit = SIZE_MAX;
+    next_ = static_cast<size_t>(std::min(static_cast<uint64_t>(target), limit));
+    return true;
+  }
+  return SeekOutsideBuffer(target);
+}
+
+}  // namespace tamrosk2::platform
