@@ -3,18 +3,13 @@
 // rights, and the check that a run ended with exactly one given message and status 1.
 #pragma once
 
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/test_support.h"
@@ -63,66 +58,15 @@ inline const std::string& ProgramForEveryone() {
 // killed or did not exit normally, 126 when the limits could not be set up.
 inline RunResult RunLimited(const std::string& directory, const std::vector<std::string>& args,
                             const RunLimits& limits) {
-  const char* binary = std::getenv("TAMROSK2_TEST_BINARY");
-  const char* wrapper = std::getenv("TAMROSK2_TEST_WRAPPER");
-  std::string program = binary != nullptr && *binary != '\0' ? binary
-                        : limits.withoutRights               ? ProgramForEveryone()
-                                                             : TAMROSK2_BINARY;
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
-  pid_t child = fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    dup2(pipeFds[1], 1);
-    close(pipeFds[0]);
-    close(pipeFds[1]);
-    if (limits.fileSizeBytes >= 0) {
-      rlimit limit{static_cast<rlim_t>(limits.fileSizeBytes),
-                   static_cast<rlim_t>(limits.fileSizeBytes)};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
-    }
-    if (limits.withoutRights && geteuid() == 0) {
-      if (setgroups(0, nullptr) != 0 ||
-          setresgid(kUnprivilegedId, kUnprivilegedId, kUnprivilegedId) != 0 ||
-          setresuid(kUnprivilegedId, kUnprivilegedId, kUnprivilegedId) != 0) {
-        _exit(126);
-      }
-    }
-    if (chdir(directory.c_str()) != 0) _exit(127);
-    std::string launcher = wrapper != nullptr ? wrapper : "";
-    std::vector<char*> argv;
-    if (!launcher.empty()) argv.push_back(launcher.data());
-    argv.push_back(program.data());
-    std::vector<std::string> copies = args;
-    for (std::string& arg : copies) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
+  RunSetup setup;
+  setup.timeoutSeconds = limits.timeoutSeconds;
+  setup.fileSizeBytes = limits.fileSizeBytes;
+  if (limits.withoutRights) {
+    const char* binary = std::getenv("TAMROSK2_TEST_BINARY");
+    if (binary == nullptr || *binary == '\0') setup.program = ProgramForEveryone();
+    if (geteuid() == 0) setup.userId = static_cast<int>(kUnprivilegedId);
   }
-  close(pipeFds[1]);
-  RunResult result;
-  // Read in a thread so that the time limit holds even when the child never writes.
-  std::thread reader([&] {
-    char chunk[4096];
-    ssize_t got;
-    while ((got = read(pipeFds[0], chunk, sizeof chunk)) > 0) result.output.append(chunk, got);
-  });
-  int waitStatus = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limits.timeoutSeconds);
-  bool killed = false;
-  while (waitpid(child, &waitStatus, WNOHANG) != child) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &waitStatus, 0);
-      killed = true;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  reader.join();
-  close(pipeFds[0]);
-  result.status = !killed && WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
-  return result;
+  return RunTamrosk2With(directory, args, setup);
 }
 
 // Why runs without rights cannot be had here, or nothing when they can. As root the copy of

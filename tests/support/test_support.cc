@@ -1,8 +1,10 @@
 #include "support/test_support.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <iconv.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,6 +68,22 @@ bool FileExists(const std::string& path) {
 
 RunResult RunTamrosk2(const std::string& directory, const std::vector<std::string>& args,
                       int timeoutSeconds, bool closedOutput) {
+  RunSetup setup;
+  setup.timeoutSeconds = timeoutSeconds;
+  setup.closedOutput = closedOutput;
+  return RunTamrosk2With(directory, args, setup);
+}
+
+RunResult RunTamrosk2With(const std::string& directory, const std::vector<std::string>& args,
+                          const RunSetup& setup) {
+  // TAMROSK2_TEST_BINARY runs another build of the program (a Windows one, say) and
+  // TAMROSK2_TEST_WRAPPER the command that starts it (wine, say), for the same cases.
+  const char* binary = std::getenv("TAMROSK2_TEST_BINARY");
+  const char* wrapper = std::getenv("TAMROSK2_TEST_WRAPPER");
+  std::string program = !setup.program.empty()                 ? setup.program
+                        : binary != nullptr && *binary != '\0' ? binary
+                                                               : TAMROSK2_BINARY;
+  std::string launcher = wrapper != nullptr ? wrapper : "";
   int pipeFds[2];
   if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
   pid_t child = fork();
@@ -74,14 +92,19 @@ RunResult RunTamrosk2(const std::string& directory, const std::vector<std::strin
     dup2(pipeFds[1], 1);
     close(pipeFds[0]);
     close(pipeFds[1]);
+    if (setup.fileSizeBytes >= 0) {
+      rlimit limit{static_cast<rlim_t>(setup.fileSizeBytes),
+                   static_cast<rlim_t>(setup.fileSizeBytes)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
+    if (setup.userId >= 0) {
+      auto id = static_cast<uid_t>(setup.userId);
+      if (setgroups(0, nullptr) != 0 || setresgid(id, id, id) != 0 || setresuid(id, id, id) != 0) {
+        _exit(126);
+      }
+    }
     if (chdir(directory.c_str()) != 0) _exit(127);
-    // TAMROSK2_TEST_BINARY runs another build of the program (a Windows one, say) and
-    // TAMROSK2_TEST_WRAPPER the command that starts it (wine, say), for the same cases.
     std::vector<char*> argv;
-    const char* binary = std::getenv("TAMROSK2_TEST_BINARY");
-    const char* wrapper = std::getenv("TAMROSK2_TEST_WRAPPER");
-    std::string program = binary != nullptr && *binary != '\0' ? binary : TAMROSK2_BINARY;
-    std::string launcher = wrapper != nullptr ? wrapper : "";
     if (!launcher.empty()) argv.push_back(launcher.data());
     argv.push_back(program.data());
     std::vector<std::string> copies = args;
@@ -91,33 +114,30 @@ RunResult RunTamrosk2(const std::string& directory, const std::vector<std::strin
     _exit(127);
   }
   close(pipeFds[1]);
-  if (closedOutput) close(pipeFds[0]);
+  if (setup.closedOutput) close(pipeFds[0]);
   // Read in a thread so that the time limit holds even when the child never writes.
   RunResult result;
   std::thread reader([&] {
+    if (setup.closedOutput) return;
     char chunk[4096];
     ssize_t got;
-    if (closedOutput) return;
     while ((got = read(pipeFds[0], chunk, sizeof chunk)) > 0) result.output.append(chunk, got);
   });
   int waitStatus = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-  for (;;) {
-    pid_t done = waitpid(child, &waitStatus, WNOHANG);
-    if (done == child) break;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(setup.timeoutSeconds);
+  bool killed = false;
+  while (waitpid(child, &waitStatus, WNOHANG) != child) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(child, SIGKILL);
       waitpid(child, &waitStatus, 0);
-      reader.join();
-      if (!closedOutput) close(pipeFds[0]);
-      result.status = -1;
-      return result;
+      killed = true;
+      break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   reader.join();
-  if (!closedOutput) close(pipeFds[0]);
-  result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+  if (!setup.closedOutput) close(pipeFds[0]);
+  result.status = !killed && WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
   return result;
 }
 

@@ -53,6 +53,20 @@ struct RunResult {
 RunResult RunTamrosk2(const std::string& directory, const std::vector<std::string>& args,
                       int timeoutSeconds = 30, bool closedOutput = false);
 
+// How RunTamrosk2With starts the program.
+struct RunSetup {
+  int timeoutSeconds = 30;
+  bool closedOutput = false;     // standard output is a pipe whose reader has gone away
+  std::string program;           // empty: TAMROSK2_TEST_BINARY, else the built program
+  long long fileSizeBytes = -1;  // the run's file size limit (RLIMIT_FSIZE); -1 for none
+  int userId = -1;               // run as this user and group (needs root); -1 as is
+};
+
+// Like RunTamrosk2, set up as `setup` says. A run whose limits or user cannot be set up exits
+// with status 126.
+RunResult RunTamrosk2With(const std::string& directory, const std::vector<std::string>& args,
+                          const RunSetup& setup);
+
 // `utf8` converted to code page 932 by iconv.
 std::string Sjis(std::string_view utf8);
 
