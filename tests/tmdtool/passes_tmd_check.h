@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-#include "tmdtool/checker.h"
+#include "tmdtool/inspect/checker.h"
 
 namespace tamrosk2::tmdtool {
 

@@ -1,0 +1,133 @@
+#include "tmdtool/cli/command_line.h"
+
+#include <charconv>
+
+namespace tamrosk2::tmdtool {
+namespace {
+
+constexpr int kMaxSide = 4096;
+// 16 M pixels: a picture and its depth buffer take under 200 MB.
+constexpr long long kMaxPixels = 16LL << 20;
+
+bool ParseSide(std::string_view text, int& value) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && value >= 1 &&
+         value <= kMaxSide;
+}
+
+// "N" for N x N, or "WxH".
+bool ParseSize(std::string_view text, RenderOptions& render) {
+  size_t x = text.find('x');
+  int width = 0, height = 0;
+  if (x == std::string_view::npos) {
+    if (!ParseSide(text, width)) return false;
+    height = width;
+  } else if (!ParseSide(text.substr(0, x), width) || !ParseSide(text.substr(x + 1), height)) {
+    return false;
+  }
+  if (static_cast<long long>(width) * height > kMaxPixels) return false;
+  render.width = width;
+  render.height = height;
+  return true;
+}
+
+}  // namespace
+
+const char* UsageText() {
+  return "usage:\n"
+         "  tmdtool dump [--json] FILE     the file decoded: header, object table, packets,\n"
+         "                                 vertices and normals\n"
+         "  tmdtool check FILE             every structural rule a loader relies on\n"
+         "  tmdtool obj FILE OUT.obj       Wavefront OBJ, with the colours in OUT.mtl\n"
+         "  tmdtool render FILE OUT.png [--tim FILE.tim]... [--size N|WxH]\n"
+         "                 [--view front|side|top|iso] [--spread]\n"
+         "                                 a picture of the model (default 256 x 256, iso);\n"
+         "                                 --spread stands the objects side by side\n"
+         "exit status: 0 success, 1 a file that fails a check, 2 a usage or I/O error\n";
+}
+
+bool ParseToolCommandLine(const std::vector<std::string>& args, ToolOptions& options,
+                          std::string& error) {
+  options = ToolOptions();
+  if (args.empty()) {
+    error = "no command given";
+    return false;
+  }
+  const std::string& command = args[0];
+  size_t wanted;
+  if (command == "help" || command == "--help" || command == "-h") {
+    options.command = Command::kHelp;
+    return true;
+  } else if (command == "dump") {
+    options.command = Command::kDump;
+    wanted = 1;
+  } else if (command == "check") {
+    options.command = Command::kCheck;
+    wanted = 1;
+  } else if (command == "obj") {
+    options.command = Command::kObj;
+    wanted = 2;
+  } else if (command == "render") {
+    options.command = Command::kRender;
+    wanted = 2;
+  } else {
+    error = "unknown command \"" + command + "\"";
+    return false;
+  }
+  std::vector<std::string> files;
+  bool optionsEnd = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
+      files.push_back(arg);
+      continue;
+    }
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = arg + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string text;
+    if (arg == "--") {
+      optionsEnd = true;
+    } else if (arg == "--json" && options.command == Command::kDump) {
+      options.json = true;
+    } else if (arg == "--tim" && options.command == Command::kRender) {
+      if (!value(text)) return false;
+      options.tims.push_back(text);
+    } else if (arg == "--size" && options.command == Command::kRender) {
+      if (!value(text)) return false;
+      if (!ParseSize(text, options.render)) {
+        error = "--size takes N or WxH, each from 1 to 4096 and 16777216 pixels at most, not \"" +
+                text + "\"";
+        return false;
+      }
+    } else if (arg == "--view" && options.command == Command::kRender) {
+      if (!value(text)) return false;
+      std::optional<View> view = ParseView(text);
+      if (!view) {
+        error = "--view takes front, side, top or iso, not \"" + text + "\"";
+        return false;
+      }
+      options.render.view = *view;
+    } else if (arg == "--spread" && options.command == Command::kRender) {
+      options.render.spread = true;
+    } else {
+      error = "unknown option " + arg + " for " + command;
+      return false;
+    }
+  }
+  if (files.size() != wanted) {
+    error = command + " takes " + (wanted == 1 ? "one file" : "two files") + ", not " +
+            std::to_string(files.size());
+    return false;
+  }
+  options.input = files[0];
+  if (wanted == 2) options.output = files[1];
+  return true;
+}
+
+}  // namespace tamrosk2::tmdtool

@@ -1,0 +1,30 @@
+// The command line of tmdtool: a command, its files and its options.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tmdtool/render/render.h"
+
+namespace tamrosk2::tmdtool {
+
+enum class Command { kHelp, kDump, kCheck, kObj, kRender };
+
+struct ToolOptions {
+  Command command = Command::kHelp;
+  std::string input;              // the TMD file
+  std::string output;             // OUT.obj or OUT.png
+  bool json = false;              // dump --json
+  std::vector<std::string> tims;  // render --tim, in the order given
+  RenderOptions render;
+};
+
+// The usage text, ending with a newline. Never fails.
+const char* UsageText();
+
+// Parses the arguments after the program name. Returns false with a one-line reason in
+// `error` for a command line that does not make sense.
+bool ParseToolCommandLine(const std::vector<std::string>& args, ToolOptions& options,
+                          std::string& error);
+
+}  // namespace tamrosk2::tmdtool

@@ -1,0 +1,21 @@
+// tmdtool: see, check and export the TMD files that tamrosk2 writes.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tmdtool/cli/tool.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string out, err;
+  int status = tamrosk2::tmdtool::RunTool(args, out, err);
+  bool written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
+  written &= std::fflush(stdout) == 0;
+  std::fwrite(err.data(), 1, err.size(), stderr);
+  std::fflush(stderr);
+  // Results that did not reach standard output are an I/O error, not a success.
+  if (!written && status == tamrosk2::tmdtool::kExitSuccess) {
+    status = tamrosk2::tmdtool::kExitUsageOrIo;
+  }
+  return status;
+}

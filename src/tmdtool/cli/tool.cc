@@ -1,0 +1,164 @@
+#include "tmdtool/cli/tool.h"
+
+#include <optional>
+
+#include "platform/file.h"
+#include "tmdtool/inspect/checker.h"
+#include "tmdtool/cli/command_line.h"
+#include "tmdtool/inspect/dump.h"
+#include "tmdtool/tim/frame_buffer.h"
+#include "tmdtool/export/obj_export.h"
+#include "tmdtool/tmd/packet_decoder.h"
+#include "tmdtool/image/png_codec.h"
+#include "tmdtool/render/render.h"
+
+namespace tamrosk2::tmdtool {
+namespace {
+
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, std::string& err) {
+  std::unique_ptr<platform::InputFile> file = platform::InputFile::Open(path);
+  if (!file) {
+    err += "tmdtool: " + path + ": cannot be opened\n";
+    return std::nullopt;
+  }
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[64 * 1024];
+  for (;;) {
+    size_t got = file->Read(chunk, sizeof chunk);
+    bytes.insert(bytes.end(), chunk, chunk + got);
+    if (got < sizeof chunk) break;
+  }
+  return bytes;
+}
+
+bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string& err) {
+  std::unique_ptr<platform::OutputFile> file = platform::OutputFile::Create(path);
+  if (!file) {
+    err += "tmdtool: " + path + ": cannot be created\n";
+    return false;
+  }
+  file->Write(bytes.data(), bytes.size());
+  if (!file->Close()) {
+    err += "tmdtool: " + path + ": cannot be written\n";
+    return false;
+  }
+  return true;
+}
+
+// Exporting and drawing take only files that pass the checks, so that every index they follow
+// lies inside its object.
+bool Passes(const TmdFile& file, const std::string& name, std::string& err) {
+  CheckReport report = CheckTmd(file.bytes());
+  if (report.Passed()) return true;
+  for (const Finding& finding : report.findings) {
+    if (finding.severity == Severity::kError) err += name + ": " + FormatFinding(finding) + "\n";
+  }
+  err += "tmdtool: " + name + " fails the checks (tmdtool check " + name +
+         " tells all); nothing is written\n";
+  return false;
+}
+
+bool HasTexturedPackets(const TmdFile& file) {
+  std::optional<TmdHeader> header = file.Header();
+  for (uint32_t i = 0; header && i < header->objectCount; ++i) {
+    std::optional<ObjectEntry> entry = file.Object(i);
+    if (!entry) break;
+    PacketWalk walk(file, *entry);
+    while (std::optional<RawPacket> raw = walk.Next()) {
+      const PacketLayout* layout = LayoutOf(*raw);
+      if (layout != nullptr && UsesTexture(*layout)) return true;
+    }
+  }
+  return false;
+}
+
+int Dump(const ToolOptions& options, const TmdFile& file, std::string& out, std::string& err) {
+  DumpModel model = BuildDump(file);
+  out += options.json ? DumpJson(model, options.input) : DumpText(model, options.input);
+  if (model.problems.empty()) return kExitSuccess;
+  err += "tmdtool: " + options.input + ": parts of it lie outside the file and are not shown (" +
+         std::to_string(model.problems.size()) + "); tmdtool check tells why\n";
+  return kExitFailedCheck;
+}
+
+int Check(const ToolOptions& options, const TmdFile& file, std::string& out) {
+  CheckReport report = CheckTmd(file.bytes());
+  out += options.input + ": " + FormatReport(report);
+  return report.Passed() ? kExitSuccess : kExitFailedCheck;
+}
+
+std::string BaseName(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int Obj(const ToolOptions& options, const TmdFile& file, std::string& err) {
+  if (!Passes(file, options.input, err)) return kExitFailedCheck;
+  std::string mtlPath = MtlPathFor(options.output);
+  ObjFiles files = ExportObj(file, BaseName(options.input), BaseName(mtlPath));
+  if (!WriteWholeFile(options.output, files.obj, err) || !WriteWholeFile(mtlPath, files.mtl, err)) {
+    return kExitUsageOrIo;
+  }
+  return kExitSuccess;
+}
+
+int RenderCommand(const ToolOptions& options, const TmdFile& file, std::string& err) {
+  if (!Passes(file, options.input, err)) return kExitFailedCheck;
+  FrameBuffer frameBuffer;
+  for (const std::string& tim : options.tims) {
+    std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(tim, err);
+    if (!bytes) return kExitUsageOrIo;
+    std::string problem = LoadTim(*bytes, frameBuffer);
+    if (!problem.empty()) {
+      err += "tmdtool: " + tim + ": not a TIM image that can be loaded: " + problem + "\n";
+      return kExitFailedCheck;
+    }
+  }
+  if (options.tims.empty() && HasTexturedPackets(file)) {
+    err +=
+        "tmdtool: note: no TIM image given (--tim): textured packets are drawn in their "
+        "colours\n";
+  }
+  Picture picture = Render(file, frameBuffer, options.render);
+  std::string error;
+  std::optional<std::vector<uint8_t>> png = EncodePng(picture, error);
+  if (!png) {
+    err += "tmdtool: the picture cannot be encoded: " + error + "\n";
+    return kExitUsageOrIo;
+  }
+  std::string_view bytes(reinterpret_cast<const char*>(png->data()), png->size());
+  return WriteWholeFile(options.output, bytes, err) ? kExitSuccess : kExitUsageOrIo;
+}
+
+}  // namespace
+
+int RunTool(const std::vector<std::string>& args, std::string& out, std::string& err) {
+  ToolOptions options;
+  std::string error;
+  if (!ParseToolCommandLine(args, options, error)) {
+    err += "tmdtool: " + error + "\n" + UsageText();
+    return kExitUsageOrIo;
+  }
+  if (options.command == Command::kHelp) {
+    out += UsageText();
+    return kExitSuccess;
+  }
+  std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(options.input, err);
+  if (!bytes) return kExitUsageOrIo;
+  TmdFile file(*bytes);
+  switch (options.command) {
+    case Command::kDump:
+      return Dump(options, file, out, err);
+    case Command::kCheck:
+      return Check(options, file, out);
+    case Command::kObj:
+      return Obj(options, file, err);
+    case Command::kRender:
+      return RenderCommand(options, file, err);
+    case Command::kHelp:
+      break;
+  }
+  return kExitSuccess;
+}
+
+}  // namespace tamrosk2::tmdtool

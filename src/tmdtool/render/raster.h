@@ -1,0 +1,73 @@
+// A small software rasteriser: an RGB picture with a depth buffer, triangles filled with
+// attributes interpolated across them, lines and upright rectangles. Screen coordinates run
+// right and down in pixels, pixel (i, j) covering [i, i + 1) x [j, j + 1) with its centre at
+// (i + 0.5, j + 0.5); a smaller depth is nearer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "tmdtool/tmd/packet_decoder.h"
+
+namespace tamrosk2::tmdtool {
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;  // row by row, top row first, 3 bytes a pixel
+  // The pixel at (x, y); the caller keeps x and y inside the picture.
+  Rgb At(int x, int y) const {
+    const uint8_t* p = rgb.data() + 3 * (size_t(y) * size_t(width) + size_t(x));
+    return Rgb{p[0], p[1], p[2]};
+  }
+};
+
+// The attributes a triangle carries to its pixels: a modulation colour (red, green, blue on the
+// scale where 128 leaves a texel unchanged) and texture coordinates.
+struct Attributes {
+  std::array<double, 3> shade{};
+  double u = 0, v = 0;
+};
+
+struct ScreenVertex {
+  double x = 0, y = 0, depth = 0;
+  Attributes attributes;
+};
+
+// What a pixel becomes from its interpolated attributes: a colour, or nothing (transparent).
+using PixelShader = std::function<std::optional<Rgb>(const Attributes&)>;
+
+class Canvas {
+ public:
+  // Never fails; the size is the caller's to bound.
+  Canvas(int width, int height, Rgb background);
+
+  // Fills the pixels whose centres lie inside the triangle, either way round. Vertex positions
+  // are snapped to 1/16 pixel and tested with exact integer edge functions; a centre on an
+  // edge belongs to the triangle whose edge is a top or a left one, so that two triangles
+  // sharing an edge never both draw a pixel and never both leave it out. Positions far off the
+  // picture are clamped; a triangle of no area draws nothing. Never fails.
+  void FillTriangle(const std::array<ScreenVertex, 3>& vertices, const PixelShader& shader);
+
+  // One pixel wide, from centre to centre, attributes interpolated along it; clipped to the
+  // picture, so any positions will do. Never fails.
+  void DrawLine(const ScreenVertex& from, const ScreenVertex& to, const PixelShader& shader);
+
+  // Pixels x0 <= x < x0 + width, y0 <= y < y0 + height at one depth; the shader sees u and v
+  // as the pixel's offsets from the corner. Clipped to the picture; never fails.
+  void FillRectangle(int x0, int y0, int width, int height, double depth,
+                     const PixelShader& shader);
+
+  // What has been drawn so far. Never fails.
+  const Picture& picture() const { return picture_; }
+
+ private:
+  void Plot(int x, int y, double depth, const PixelShader& shader, const Attributes& a);
+
+  Picture picture_;
+  std::vector<double> depth_;
+};
+
+}  // namespace tamrosk2::tmdtool

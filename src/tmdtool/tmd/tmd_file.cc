@@ -1,0 +1,71 @@
+#include "tmdtool/tmd/tmd_file.h"
+
+#include "common/little_endian.h"
+
+namespace tamrosk2::tmdtool {
+
+std::optional<TmdHeader> TmdFile::Header() const {
+  if (size() < kHeaderBytes) return std::nullopt;
+  const uint8_t* p = bytes_.data();
+  return TmdHeader{GetU32(p), GetU32(p + 4), GetU32(p + 8)};
+}
+
+bool TmdFile::TableFits() const {
+  std::optional<TmdHeader> header = Header();
+  return header && RangeFits(kHeaderBytes, header->objectCount, kObjectEntryBytes);
+}
+
+bool TmdFile::RangeFits(uint64_t fileOffset, uint64_t count, uint64_t entryBytes) const {
+  // count and entryBytes stay below 2^32 and 2^6, so the product cannot overflow.
+  return fileOffset <= size() && count * entryBytes <= size() - fileOffset;
+}
+
+std::optional<ObjectEntry> TmdFile::Object(uint32_t index) const {
+  uint64_t at = EntryFileOffset(index);
+  if (!RangeFits(at, 1, kObjectEntryBytes)) return std::nullopt;
+  const uint8_t* p = bytes_.data() + at;
+  return ObjectEntry{GetU32(p),
+                     GetU32(p + 4),
+                     GetU32(p + 8),
+                     GetU32(p + 12),
+                     GetU32(p + 16),
+                     GetU32(p + 20),
+                     static_cast<int32_t>(GetU32(p + 24))};
+}
+
+std::optional<Vector3> TmdFile::VectorAt(uint32_t offset, uint32_t index) const {
+  uint64_t at = FileOffset(offset) + kVectorEntryBytes * index;
+  if (!RangeFits(at, 1, kVectorEntryBytes)) return std::nullopt;
+  const uint8_t* p = bytes_.data() + at;
+  return Vector3{static_cast<int16_t>(GetU16(p)), static_cast<int16_t>(GetU16(p + 2)),
+                 static_cast<int16_t>(GetU16(p + 4)), GetU16(p + 6)};
+}
+
+std::optional<RawPacket> TmdFile::PacketAt(uint64_t fileOffset) const {
+  if (!RangeFits(fileOffset, 1, 4)) return std::nullopt;
+  const uint8_t* p = bytes_.data() + fileOffset;
+  RawPacket packet;
+  packet.fileOffset = fileOffset;
+  packet.olen = p[0];
+  packet.ilen = p[1];
+  packet.flag = p[2];
+  packet.mode = p[3];
+  if (!RangeFits(fileOffset + 4, packet.ilen, 4)) return std::nullopt;
+  packet.body = bytes_.subspan(fileOffset + 4, 4 * size_t{packet.ilen});
+  return packet;
+}
+
+std::optional<RawPacket> PacketWalk::Next() {
+  if (left_ == 0 || cutShort_) return std::nullopt;
+  std::optional<RawPacket> packet = file_.PacketAt(next_);
+  if (!packet) {
+    cutShort_ = true;
+    return std::nullopt;
+  }
+  next_ += packet->Bytes();
+  --left_;
+  ++index_;
+  return packet;
+}
+
+}  // namespace tamrosk2::tmdtool

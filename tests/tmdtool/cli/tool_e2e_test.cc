@@ -1,0 +1,258 @@
+// The built programs on real files: tmdtool's exit statuses, standard output and standard
+// error, and tmdtool check over every kind of file tamrosk2 writes (the example models and
+// the small models of the linker's own end-to-end tests).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/test_support.h"
+#include "tmdtool/inspect/checker.h"
+#include "tmdtool/passes_tmd_check.h"
+#include "tmdtool/image/png_codec.h"
+#include "tmdtool/tmd_fixture.h"
+
+namespace tamrosk2::tmdtool {
+namespace {
+
+using namespace testing;
+using tamrosk2::testing::FileExists;
+using tamrosk2::testing::ReadFile;
+using tamrosk2::testing::RunTamrosk2;
+using tamrosk2::testing::TempDir;
+using tamrosk2::testing::WriteFile;
+
+namespace fs = std::filesystem;
+
+// Every finding of the checks on `path`, one line each; empty for a clean file.
+std::string Findings(const std::string& path) {
+  std::string bytes = ReadFile(path);
+  std::string lines;
+  for (const Finding& f : CheckTmd(AsBytes(bytes)).findings) lines += FormatFinding(f) + "\n";
+  return lines;
+}
+
+// The examples copied into a fresh directory, linked as scripts/example links them.
+class TmdtoolExamples : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy(fs::path(TAMROSK2_SOURCE_DIR) / "examples", dir_.path(), fs::copy_options::recursive);
+    const std::vector<std::string> models = {"cube\\cube", "pyramid\\pyramid", "marker\\marker"};
+    std::vector<std::string> args = {"-o", "models.tmd"};
+    args.insert(args.end(), models.begin(), models.end());
+    ASSERT_EQ(RunTamrosk2(dir_.path(), args).status, 0);
+    args = {"-g", "-o", "models-grouped.tmd"};
+    args.insert(args.end(), models.begin(), models.end());
+    ASSERT_EQ(RunTamrosk2(dir_.path(), args).status, 0);
+  }
+  TempDir dir_;
+};
+
+TEST_F(TmdtoolExamples, EveryLinkedExamplePassesTheChecksWithoutAWarning) {
+  EXPECT_EQ(Findings(dir_.Join("models.tmd")), "");
+  EXPECT_EQ(Findings(dir_.Join("models-grouped.tmd")), "");
+  for (const char* model : {"cube\\cube", "pyramid\\pyramid", "marker\\marker"}) {
+    for (bool grouped : {false, true}) {
+      std::vector<std::string> args = {"-o", "one.tmd", model};
+      if (grouped) args.insert(args.begin(), "-g");
+      ASSERT_EQ(RunTamrosk2(dir_.path(), args).status, 0) << model;
+      EXPECT_EQ(Findings(dir_.Join("one.tmd")), "") << model << (grouped ? " -g" : "");
+    }
+  }
+  ToolRun run = RunTmdtool(dir_.path(), {"check", "models-grouped.tmd"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "models-grouped.tmd: 6 objects, 15 packets: 0 errors, 0 warnings\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(TmdtoolExamples, DumpObjAndRenderWriteTheirResults) {
+  ToolRun dump = RunTmdtool(dir_.path(), {"dump", "models.tmd"});
+  EXPECT_EQ(dump.status, 0) << dump.err;
+  EXPECT_EQ(dump.out.rfind("file: models.tmd, 664 bytes\nheader: identifier 0x41, flags 0, "
+                           "3 objects\n",
+                           0),
+            0u)
+      << dump.out;
+  ToolRun json = RunTmdtool(dir_.path(), {"dump", "--json", "models-grouped.tmd"});
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(json.out.rfind("{\n  \"file\": \"models-grouped.tmd\",", 0), 0u);
+
+  ToolRun obj = RunTmdtool(dir_.path(), {"obj", "models.tmd", "out/models.obj"});
+  EXPECT_EQ(obj.status, 2) << "out/ does not exist yet";
+  fs::create_directory(dir_.Join("out"));
+  obj = RunTmdtool(dir_.path(), {"obj", "models.tmd", "out/models.obj"});
+  EXPECT_EQ(obj.status, 0) << obj.err;
+  EXPECT_EQ(obj.out + obj.err, "");
+  std::string text = ReadFile(dir_.Join("out/models.obj"));
+  EXPECT_NE(text.find("mtllib models.mtl\no object_0\n"), std::string::npos);
+  EXPECT_NE(text.find("o object_2\n"), std::string::npos);
+  EXPECT_NE(ReadFile(dir_.Join("out/models.mtl")).find("newmtl "), std::string::npos);
+
+  ToolRun render =
+      RunTmdtool(dir_.path(), {"render", "models.tmd", "models.png", "--tim", "cube/cube.tim",
+                               "--tim", "marker/marker.tim", "--size", "96x64", "--spread"});
+  EXPECT_EQ(render.status, 0) << render.err;
+  EXPECT_EQ(render.out + render.err, "");
+  std::string png = ReadFile(dir_.Join("models.png"));
+  std::string error;
+  std::optional<Picture> picture = DecodePng(AsBytes(png), error);
+  ASSERT_TRUE(picture) << error;
+  EXPECT_EQ(picture->width, 96);
+  EXPECT_EQ(picture->height, 64);
+
+  ToolRun untextured = RunTmdtool(dir_.path(), {"render", "models.tmd", "plain.png"});
+  EXPECT_EQ(untextured.status, 0);
+  EXPECT_EQ(untextured.err,
+            "tmdtool: note: no TIM image given (--tim): textured packets are drawn in their "
+            "colours\n");
+}
+
+// The model of the linker's end-to-end tests: four vertices, two normals, three packets.
+void WriteThree(const TempDir& dir, const std::string& directory, const std::string& grp) {
+  std::string base = directory.empty() ? "" : directory + "/";
+  WriteFile(dir.Join(base + "three.rsd"),
+            "@RSD940102\nPLY=three.ply\nMAT=three.mat\nGRP=three.grp\nNTEX=0\n");
+  WriteFile(dir.Join(base + "three.ply"),
+            "@PLY940102\n4 2 3\n0 0 0\n100.5 0 -0.5\n0 -100.5 2.4999\n-2.5 65535 32767.5\n"
+            "0 0 -1\n0.5 -0.25 1.0\n"
+            "0 0 1 2 0 0 0 0 0\n1 0 1 2 3 1 0 0 0\n0 1 3 2 0 1 0 0 0\n");
+  WriteFile(dir.Join(base + "three.mat"),
+            "@MAT940102\n3\n0 0 F C 255 0 0\n1 0 F C 0 255 0\n2 2 F G 1 2 3 4 5 6 7 8 9\n");
+  WriteFile(dir.Join(base + "three.grp"), grp);
+}
+
+TEST(TmdtoolLinked, EveryFileOfTheLinkersEndToEndCasesPassesTheChecks) {
+  const std::string kGroups = "2\ng0 1 2\n0,2\ng1 1 1\n1\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> models;  // directory, GRP text
+    std::string findings;
+  };
+  const Case cases[] = {
+      {"one RSD file", {"three"}, {{"", kGroups}}, ""},
+      {"two RSD files", {"a\\three", "b\\three"}, {{"a", kGroups}, {"b", kGroups}}, ""},
+      {"grouped", {"-g", "three"}, {{"", kGroups}}, ""},
+      {"grouped with an empty group",
+       {"-g", "three"},
+       {{"", "3\na 1 2\n0,2\nb 0 0\nc 1 1\n1\n"}},
+       ""},
+      // The model without groups keeps its vertices and normals: 32 bytes after the packets
+      // and 16 after b's vertices, whole entries that no object names.
+      {"grouped, an RSD file without groups",
+       {"-g", "a\\three", "b\\three"},
+       {{"a", "0\n"}, {"b", "1\ng 1 3\n0-2\n"}},
+       "warning: file offset 100: 32 bytes behind the packets (4 entries of 8 bytes) belong to "
+       "no object's vertices or normals\n"
+       "warning: file offset 164: 16 bytes behind the packets (2 entries of 8 bytes) belong to "
+       "no object's vertices or normals\n"},
+      {"grouped, two RSD files",
+       {"-g", "a\\three", "b\\three"},
+       {{"a", "1\ng 1 1\n2\n"}, {"b", "2\ng 1 1\n1\nh 1 2\n2,0\n"}},
+       ""},
+      {"a packet listed twice and one left out", {"-g", "three"}, {{"", "1\ng 2 3\n1\n1,0\n"}}, ""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    for (const auto& [directory, grp] : c.models) WriteThree(dir, directory, grp);
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), {"-o", "out.tmd"});
+    ASSERT_EQ(RunTamrosk2(dir.path(), args).status, 0) << c.name;
+    EXPECT_EQ(Findings(dir.Join("out.tmd")), c.findings) << c.name;
+    EXPECT_TRUE(PassesTmdCheck(ReadFile(dir.Join("out.tmd")))) << c.name;
+  }
+}
+
+TEST(TmdtoolTool, ExitStatusesAndWhereMessagesGo) {
+  TempDir dir;
+  WriteFile(dir.Join("good.tmd"), TwoObjects());
+  std::string bad = TwoObjects();
+  bad[at::kPacket0] = 6;
+  WriteFile(dir.Join("bad.tmd"), bad);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string outStart;  // standard output begins with it
+    std::string errStart;  // standard error begins with it
+  };
+  const Case cases[] = {
+      {{}, 2, "", "tmdtool: no command given\nusage:\n"},
+      {{"--help"}, 0, "usage:\n", ""},
+      {{"frobnicate", "good.tmd"}, 2, "", "tmdtool: unknown command \"frobnicate\"\n"},
+      {{"check"}, 2, "", "tmdtool: check takes one file, not 0\n"},
+      {{"obj", "good.tmd"}, 2, "", "tmdtool: obj takes two files, not 1\n"},
+      {{"check", "--json", "good.tmd"}, 2, "", "tmdtool: unknown option --json for check\n"},
+      {{"render", "good.tmd", "x.png", "--size", "0"}, 2, "", "tmdtool: --size takes N or WxH"},
+      {{"render", "good.tmd", "x.png", "--size", "5000"}, 2, "", "tmdtool: --size takes"},
+      {{"render", "good.tmd", "x.png", "--view", "back"},
+       2,
+       "",
+       "tmdtool: --view takes front, side, top or iso, not \"back\"\n"},
+      {{"render", "good.tmd", "x.png", "--tim"}, 2, "", "tmdtool: --tim needs a value\n"},
+      {{"check", "missing.tmd"}, 2, "", "tmdtool: missing.tmd: cannot be opened\n"},
+      {{"check", "good.tmd"}, 0, "good.tmd: 2 objects, 4 packets: 0 errors, 0 warnings\n", ""},
+      {{"check", "bad.tmd"},
+       1,
+       "bad.tmd: error: object 0, packet 0 at file offset 68: olen is 6, but mode 0x28 (flat "
+       "quadrilateral, lit) has olen 5\n2 objects, 4 packets: 1 error, 0 warnings\n",
+       ""},
+      {{"dump", "good.tmd"}, 0, "file: good.tmd, 212 bytes\n", ""},
+      {{"dump", "bad.tmd"}, 0, "file: bad.tmd, 212 bytes\n", ""},
+      {{"obj", "bad.tmd", "bad.obj"},
+       1,
+       "",
+       "bad.tmd: error: object 0, packet 0 at file offset 68: olen is 6"},
+      {{"render", "bad.tmd", "bad.png"}, 1, "", "bad.tmd: error: object 0, packet 0"},
+      {{"render", "good.tmd", "x.png", "--tim", "missing.tim"},
+       2,
+       "",
+       "tmdtool: missing.tim: cannot be opened\n"},
+      {{"render", "good.tmd", "x.png", "--tim", "good.tmd"},
+       1,
+       "",
+       "tmdtool: good.tmd: not a TIM image that can be loaded: its identifier is not 0x10\n"},
+  };
+  for (const Case& c : cases) {
+    ToolRun run = RunTmdtool(dir.path(), c.args);
+    std::string name = ::testing::PrintToString(c.args);
+    EXPECT_EQ(run.status, c.status) << name << "\n" << run.err;
+    EXPECT_EQ(run.out.substr(0, c.outStart.size()), c.outStart) << name;
+    EXPECT_EQ(run.err.substr(0, c.errStart.size()), c.errStart) << name;
+    if (c.outStart.empty()) {
+      EXPECT_EQ(run.out, "") << name;
+    }
+    if (c.errStart.empty()) {
+      EXPECT_EQ(run.err, "") << name;
+    }
+  }
+  EXPECT_FALSE(FileExists(dir.Join("bad.obj")));
+  EXPECT_FALSE(FileExists(dir.Join("bad.png")));
+  EXPECT_FALSE(FileExists(dir.Join("x.png")));
+}
+
+TEST(TmdtoolTool, DumpOfACutShortFileSaysWhatIsLeftOut) {
+  TempDir dir;
+  std::string cut = TwoObjects();
+  cut.resize(200);
+  WriteFile(dir.Join("cut.tmd"), cut);
+  ToolRun run = RunTmdtool(dir.path(), {"dump", "cut.tmd"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("not shown: object 1: vertices 2 to 2 lie outside the file\n"),
+            std::string::npos);
+  EXPECT_EQ(run.err,
+            "tmdtool: cut.tmd: parts of it lie outside the file and are not shown (2); tmdtool "
+            "check tells why\n");
+}
+
+TEST(TmdtoolTool, AFailedWriteIsAnIoError) {
+  if (!FileExists("/dev/full")) GTEST_SKIP() << "/dev/full is not available";
+  TempDir dir;
+  WriteFile(dir.Join("good.tmd"), TwoObjects());
+  ToolRun run = RunTmdtool(dir.path(), {"render", "good.tmd", "/dev/full"});
+  EXPECT_EQ(run.status, 2);
+  const std::string tail = "tmdtool: /dev/full: cannot be written\n";
+  ASSERT_GE(run.err.size(), tail.size());
+  EXPECT_EQ(run.err.substr(run.err.size() - tail.size()), tail);
+}
+
+}  // namespace
+}  // namespace tamrosk2::tmdtool

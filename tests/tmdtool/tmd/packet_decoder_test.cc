@@ -1,0 +1,99 @@
+// The mode code read bit by bit agrees with the shared table of packet layouts for every
+// row, and each row's words land in their fields.
+#include "tmdtool/tmd/packet_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include "common/packet_layouts.h"
+#include "tmdtool/passes_tmd_check.h"
+#include "tmdtool/tmd_fixture.h"
+
+namespace tamrosk2::tmdtool {
+namespace {
+
+bool HasWord(const PacketLayout& layout, WordKind kind) {
+  for (size_t i = 0; i < layout.ilen; ++i) {
+    if (layout.words[i].kind == kind) return true;
+  }
+  return false;
+}
+
+TEST(TmdtoolPacketDecoder, ModeBitsAgreeWithEveryLayoutOfTheTable) {
+  for (const PacketLayout& layout : AllPacketLayouts()) {
+    ModeTraits traits = DescribeMode(layout.mode);
+    SCOPED_TRACE(::testing::Message() << "mode " << int(layout.mode) << " row " << int(layout.row));
+    ASSERT_NE(traits.kind, PrimitiveKind::kUnknown);
+    EXPECT_EQ(traits.lit, HasWord(layout, WordKind::kNormalVertex));
+    EXPECT_EQ(traits.textured, UsesTexture(layout));
+    // Each word a different value: 0x?B?A?9?8 for word k = 8 + k.
+    std::vector<uint8_t> body;
+    for (size_t i = 0; i < layout.ilen; ++i) {
+      for (int b = 0; b < 4; ++b) body.push_back(static_cast<uint8_t>(16 * i + b));
+    }
+    DecodedPacket packet = DecodePacket(layout, body);
+    EXPECT_EQ(packet.vertexCount, traits.vertices);
+    int normals = !traits.lit ? 0 : traits.gouraud ? traits.vertices : 1;
+    EXPECT_EQ(packet.normalCount, normals);
+    int uvs = traits.kind == PrimitiveKind::kSprite ? 1 : traits.textured ? traits.vertices : 0;
+    EXPECT_EQ(packet.uvCount, uvs);
+    EXPECT_EQ(packet.hasTexture, traits.textured);
+    EXPECT_EQ(packet.hasSize, layout.mode == 100);
+    // Colours: none on lit textured polygons and sprites; lit untextured ones have one, or
+    // one a vertex on the G rows; unlit ones one a vertex when Gouraud; lines one or two.
+    int colours = 1;
+    if ((traits.textured && traits.lit) || traits.kind == PrimitiveKind::kSprite) {
+      colours = 0;
+    } else if (traits.kind == PrimitiveKind::kLine) {
+      colours = traits.gouraud ? 2 : 1;
+    } else if (traits.lit) {
+      colours = layout.row == ColourRow::kPerVertex ? traits.vertices : 1;
+    } else if (traits.gouraud) {
+      colours = traits.vertices;
+    }
+    EXPECT_EQ(packet.colourCount, colours);
+    // Every flag byte a row's rule can make fits it, and no other.
+    for (int flag = 0; flag < 256; ++flag) {
+      bool made = false;
+      for (int32_t flags = 0; flags < 8; ++flags) made |= FlagByte(layout.flagRule, flags) == flag;
+      EXPECT_EQ(FlagByteFits(layout, static_cast<uint8_t>(flag)), made) << flag;
+    }
+  }
+  EXPECT_EQ(DescribeMode(0x22).kind, PrimitiveKind::kUnknown);
+  EXPECT_EQ(DescribeMode(0x00).kind, PrimitiveKind::kUnknown);
+}
+
+TEST(TmdtoolPacketDecoder, TexturePageAndClutIds) {
+  // The ids of the linker's own examples: 4-bit at (640, 0), CLUT at (0, 480); 8-bit at
+  // (640, 256), CLUT at (256, 500): 0x9A and 500 << 6 | 16.
+  TexturePage page = DecodeTexturePage(0x009A);
+  EXPECT_EQ(page.x, 640);
+  EXPECT_EQ(page.y, 256);
+  EXPECT_EQ(page.pixelMode, 1);
+  EXPECT_EQ(page.Columns(), 128);
+  ClutPosition clut = DecodeClut(500 << 6 | 16);
+  EXPECT_EQ(clut.x, 256);
+  EXPECT_EQ(clut.y, 500);
+  EXPECT_EQ(DecodeTexturePage(0x011F).x, 960);
+  EXPECT_EQ(DecodeTexturePage(0x011F).BitsPerPixel(), 16);
+}
+
+TEST(TmdtoolPacketDecoder, FlagBytesInWords) {
+  EXPECT_EQ(AllowedFlagBytes(*FindPacketLayout(32, false)), "0 to 3");
+  EXPECT_EQ(AllowedFlagBytes(*FindPacketLayout(32, true)), "4 to 7");
+  EXPECT_EQ(AllowedFlagBytes(*FindPacketLayout(64, false)), "1");
+  EXPECT_EQ(AllowedFlagBytes(*FindPacketLayout(100, false)), "1 or 3");
+}
+
+TEST(TmdtoolPacketDecoder, TheAssertionForOtherTestsNamesEachError) {
+  std::string file = testing::TwoObjects();
+  EXPECT_TRUE(PassesTmdCheck(file));
+  file[testing::at::kPacket0] = 6;
+  ::testing::AssertionResult result = PassesTmdCheck(file);
+  EXPECT_FALSE(result);
+  EXPECT_STREQ(result.message(),
+               "error: object 0, packet 0 at file offset 68: olen is 6, but mode 0x28 (flat "
+               "quadrilateral, lit) has olen 5\n");
+}
+
+}  // namespace
+}  // namespace tamrosk2::tmdtool
