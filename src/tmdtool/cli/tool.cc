@@ -3,14 +3,14 @@
 #include <optional>
 
 #include "platform/file.h"
-#include "tmdtool/inspect/checker.h"
 #include "tmdtool/cli/command_line.h"
-#include "tmdtool/inspect/dump.h"
-#include "tmdtool/tim/frame_buffer.h"
 #include "tmdtool/export/obj_export.h"
-#include "tmdtool/tmd/packet_decoder.h"
 #include "tmdtool/image/png_codec.h"
+#include "tmdtool/inspect/checker.h"
+#include "tmdtool/inspect/dump.h"
 #include "tmdtool/render/render.h"
+#include "tmdtool/tim/frame_buffer.h"
+#include "tmdtool/tmd/packet_decoder.h"
 
 namespace tamrosk2::tmdtool {
 namespace {

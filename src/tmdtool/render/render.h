@@ -7,8 +7,8 @@
 #include <optional>
 #include <string_view>
 
-#include "tmdtool/tim/frame_buffer.h"
 #include "tmdtool/render/raster.h"
+#include "tmdtool/tim/frame_buffer.h"
 #include "tmdtool/tmd/tmd_file.h"
 
 namespace tamrosk2::tmdtool {

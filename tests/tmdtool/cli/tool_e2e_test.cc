@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "support/test_support.h"
+#include "tmdtool/image/png_codec.h"
 #include "tmdtool/inspect/checker.h"
 #include "tmdtool/passes_tmd_check.h"
-#include "tmdtool/image/png_codec.h"
 #include "tmdtool/tmd_fixture.h"
 
 namespace tamrosk2::tmdtool {

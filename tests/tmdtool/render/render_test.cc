@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "support/test_support.h"
-#include "tmdtool/inspect/checker.h"
 #include "tmdtool/image/png_codec.h"
+#include "tmdtool/inspect/checker.h"
 #include "tmdtool/render/raster.h"
 #include "tmdtool/tmd_fixture.h"
 
