@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Writes the example textures:
-  cube/cube.tim      16 x 16 checkerboard, 4-bit pixels, 16-entry CLUT at (0, 480), image at (640, 0)
+  cube/cube.tim      16 x 16 checkerboard, 4-bit pixels, 16-entry CLUT at (0, 480), image at (656, 32):
+                     inside its texture page (640, 0), 64 texels from its left edge and 32 lines
+                     from its top, so the packets' coordinates are the MAT's moved by (64, 32)
   marker/marker.tim  16 x 16 rings, 8-bit pixels, 256-entry CLUT at (0, 481), image at (704, 0)
 Run it from anywhere; it writes beside itself."""
 import struct
@@ -31,7 +33,7 @@ def cube():
             second = ((row // 4) + ((column + 1) // 4)) % 2
             pixels.append(first | (second << 4))  # two 4-bit pixels a byte, low nibble first
     # Mode 0 (4-bit): 16 pixels take 4 frame-buffer columns of 16 bits.
-    return tim(8, (0, 480), clut, (640, 0), 4, 16, pixels)
+    return tim(8, (0, 480), clut, (656, 32), 4, 16, pixels)
 
 
 def marker():

@@ -42,11 +42,15 @@ struct ModelCounts {
   int32_t materialCount = 0;
 };
 
-// Where a texture lies in the frame buffer: texture page id and CLUT id. Held as one
-// little-endian word, the page id being the low half.
+// Where a texture lies in the frame buffer: texture page id and CLUT id, held as one
+// little-endian word, the page id being the low half; and where the image starts within its
+// page, in texels. MAT files give texture coordinates from the image's corner, so every
+// coordinate a packet carries is moved by this offset.
 struct TextureEntry {
   uint16_t texturePage = 0xFFFF;
   uint16_t clut = 0xFFFF;
+  uint8_t uOffset = 0;  // texel column of the image's left edge within its page
+  uint8_t vOffset = 0;  // line of the image's top edge within its page
 
   // Both halves 0xFFFF: the line named no texture. A computed page id never has bits 9-15
   // set, so a real entry is never taken for this value.

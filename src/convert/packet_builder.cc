@@ -97,9 +97,13 @@ uint32_t BodyWordValue(const PacketLayout& layout, const BodyWord& word,
     size_t red = ColourValuePosition(layout, k);
     return Low8(values[red]) | (Low8(values[red + 1]) << 8) | (Low8(values[red + 2]) << 16);
   };
+  // Coordinates count from the image's corner; the packet wants them within the page.
+  // Unsigned sums, so that no value of the MAT line overflows; the low 8 bits are kept.
   auto uv = [&](size_t k) {
     size_t u = UvValuePosition(k);
-    return Low8(values[u]) | (Low8(values[u + 1]) << 8);
+    uint32_t pageU = (static_cast<uint32_t>(values[u]) + texture.uOffset) & 0xFF;
+    uint32_t pageV = (static_cast<uint32_t>(values[u + 1]) + texture.vOffset) & 0xFF;
+    return pageU | (pageV << 8);
   };
   switch (word.kind) {
     case WordKind::kColourAndMode:

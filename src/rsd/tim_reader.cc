@@ -56,8 +56,14 @@ std::optional<TextureEntry> ReadTextureEntry(const char* line) {
   ReadHeader(*tim, imageHeader, sizeof imageHeader);
   uint32_t x = GetU16(imageHeader + 4);
   uint32_t y = GetU16(imageHeader + 6);
-  auto page = static_cast<uint16_t>(((flags & 3) << 7) | (((y >> 8) & 1) << 4) | ((x >> 6) & 15));
-  return TextureEntry{page, clut};
+  uint32_t pixelMode = flags & 3;
+  auto page = static_cast<uint16_t>((pixelMode << 7) | (((y >> 8) & 1) << 4) | ((x >> 6) & 15));
+  // A page is 64 frame-buffer words wide and 256 lines high. A word holds four 4-bit texels,
+  // two 8-bit ones, or one 16-bit texel (mode 3 is sampled as 16-bit).
+  uint32_t texelsPerWord = pixelMode == 0 ? 4 : pixelMode == 1 ? 2 : 1;
+  auto uOffset = static_cast<uint8_t>((x & 63) * texelsPerWord);
+  auto vOffset = static_cast<uint8_t>(y & 255);
+  return TextureEntry{page, clut, uOffset, vOffset};
 }
 
 }  // namespace tamrosk2

@@ -9,7 +9,7 @@ namespace tamrosk2 {
 
 // Takes one line of an RSD file (as ReadLine left it). A TEX line ("TEX[" somewhere, a ']',
 // then blanks, tabs and '=' before a file name) opens the named TIM file and returns the ids
-// read from its headers. Any other line returns nothing and opens no file. A TIM file that
+// read from its headers, with the image's offset in texels within its texture page. Any other line returns nothing and opens no file. A TIM file that
 // cannot be opened, or whose headers are cut short, ends the run with its message.
 std::optional<TextureEntry> ReadTextureEntry(const char* line);
 

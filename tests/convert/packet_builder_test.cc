@@ -190,6 +190,36 @@ TEST(BuildPrimitivePackets, EveryLayoutRow) {
   ExpectPackets(cases);
 }
 
+TEST(BuildPrimitivePackets, CoordinatesMoveByTheImageOffsetWithinItsPage) {
+  // Texture 1 lies 192 texels and 96 lines into page 6 (a 4-bit image at (432, 96)); texture 0
+  // near the page's far corner, so that its coordinates wrap past 255.
+  const std::vector<TextureEntry> offsetTextures = {{0x0011, 0x0022, 250, 200},
+                                                    {0x0006, 0x7654, 192, 96}};
+  const PacketCase cases[] = {
+      {"lit quadrilateral, 32 x 32 texels from the image's corner", kQuad,
+       "0 8 F T 1 0 0 31 0 0 31 31 31",
+       "09 07 00 2C C0 60 54 76 DF 60 06 00 C0 7F 00 00 DF 7F 00 00 05 00 0A 00 0B 00 0C 00 "
+       "0D 00 00 00"},
+      {"coordinates wrap modulo 256", kTriangle, "0 1 G T 0 10 100 5 56 255 255 0 0 1 2 3",
+       "09 08 01 35 04 2C 22 00 FF 00 11 00 F9 C7 00 00 01 02 03 00 80 80 80 00 80 80 80 00 "
+       "0A 00 0B 00 0C 00 00 00"},
+      {"absent coordinates count as 128 and move", kTriangle, "0 0 F T 1",
+       "07 05 00 24 40 E0 54 76 40 E0 06 00 40 E0 00 00 05 00 0A 00 0B 00 0C 00"},
+      {"a sprite", "3 10 16 16 0 0 0 0 0", "0 0 F C 1 8 9", "04 02 01 7C 0A 00 06 00 C8 69 54 76"},
+      {"untextured packets carry no coordinates", kQuad, "0 1 F C " COLOURS1,
+       "05 03 01 29 11 12 13 29 0A 00 0B 00 0C 00 0D 00"},
+      {"negative and huge MAT values keep their low 8 bits after the move", kTriangle,
+       "0 0 F T 1 -1 4294967295 0 0 0 0",
+       "07 05 00 24 BF 5F 54 76 C0 60 06 00 C0 60 00 00 05 00 0A 00 0B 00 0C 00"},
+  };
+  for (const PacketCase& c : cases) {
+    Model model{c.polygon + "\n", c.material + "\n", {20, 10, 1, 1}, offsetTextures};
+    Outcome outcome = Build(model);
+    ASSERT_FALSE(outcome.fault.has_value()) << c.name << ": " << Hex(*outcome.fault);
+    EXPECT_EQ(outcome.packets, c.expected) << c.name;
+  }
+}
+
 TEST(BuildPrimitivePackets, FlagBytesAbsentValuesAndNarrowFields) {
   const PacketCase cases[] = {
       {"flags 2 on a lit flat C triangle: flag byte 2, mode 32", kTriangle, "0 2 F C 1 2 3",

@@ -82,12 +82,13 @@ TEST(BadFiles, BinaryGarbageInEachFileKind) {
       {"a GRP file of garbage, ungrouped: never read",
        With([](Model& m) { m.grp = Garbage(4000, 4, kNumberStarts); }), "", ModelTmd()},
       // Not a TIM image: the ids are what its bytes give. Flag word 0xFFFFFFF7 (no CLUT block,
-      // pixel mode 3), image at X 0x1234, Y 0xFFFF: page id 3 << 7 | 1 << 4 | 0x48 & 15.
+      // pixel mode 3), image at X 0x1234, Y 0xFFFF: page id 3 << 7 | 1 << 4 | 0x48 & 15, and
+      // the image 0x34 texels (mode 3 is sampled as 16-bit) and 255 lines into its page.
       {"a TIM file of garbage", With([](Model& m) {
          m.tim = Garbage(4, 5, "") + U32(0xFFFFFFF7) + Garbage(4, 6, "") + U16(0x1234) +
                  U16(0xFFFF) + Garbage(40, 7, "");
        }),
-       "", ModelTmd(0x198, 0)},
+       "", ModelTmd(0x198, 0, kModelPacket0, 0x34, 255)},
       // A CLUT block of 65535 x 65535 entries lies far past the end of the file.
       {"a TIM file of garbage with a huge CLUT", With([](Model& m) {
          m.tim = Garbage(4, 8, "") + U32(8) + Garbage(8, 9, "") + U16(0xFFFF) + U16(0xFFFF) +

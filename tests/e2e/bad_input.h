@@ -124,12 +124,15 @@ struct Model {
 
 // The model's two packets: mode 0x20 (16 bytes: colour and mode, normal 0 and vertex 0,
 // vertices 1 and 2), then mode 0x2D (32 bytes: flag byte 1, coordinates with the CLUT id and
-// the texture page id, two more pairs, the colour 10 20 30, vertices 0 1 3 2).
+// the texture page id, two more pairs, the colour 10 20 30, vertices 0 1 3 2). The MAT line's
+// coordinates (0, 0) (15, 0) (0, 15) (15, 15) are moved by the image's offset (du, dv) within
+// its texture page, modulo 256.
 inline const std::string kModelPacket0 =
     Bytes({4, 3, 0, 0x20, 0xFF, 0, 0, 0x20, 0, 0, 0, 0, 1, 0, 2, 0});
-inline std::string ModelPacket1(uint16_t page = 0, uint16_t clut = 0) {
-  return Bytes({9, 7, 1, 0x2D, 0, 0}) + U16(clut) + Bytes({15, 0}) + U16(page) +
-         Bytes({0, 15, 0, 0, 15, 15, 0, 0, 10, 20, 30, 0, 0, 0, 1, 0, 3, 0, 2, 0});
+inline std::string ModelPacket1(uint16_t page = 0, uint16_t clut = 0, int du = 0, int dv = 0) {
+  int u0 = du & 0xFF, u1 = (15 + du) & 0xFF, v0 = dv & 0xFF, v1 = (15 + dv) & 0xFF;
+  return Bytes({9, 7, 1, 0x2D, u0, v0}) + U16(clut) + Bytes({u1, v0}) + U16(page) +
+         Bytes({u0, v1, 0, 0, u1, v1, 0, 0, 10, 20, 30, 0, 0, 0, 1, 0, 3, 0, 2, 0});
 }
 inline std::string Vector(int x, int y, int z) {
   return U16(x & 0xFFFF) + U16(y & 0xFFFF) + U16(z & 0xFFFF) + U16(0);
@@ -142,9 +145,9 @@ inline const std::string kModelNormals = Vector(0, 0, 4096);
 // at table offset 28, its 4 vertices at 76 and its normal at 108; 128 bytes in all.
 // `packet0` replaces the first packet by another of 16 bytes.
 inline std::string ModelTmd(uint16_t page = 0, uint16_t clut = 0,
-                            const std::string& packet0 = kModelPacket0) {
+                            const std::string& packet0 = kModelPacket0, int du = 0, int dv = 0) {
   return Words({0x41, 0, 1}) + Words({76, 4, 108, 1, 28, 2, 0}) + packet0 +
-         ModelPacket1(page, clut) + kModelVertices + kModelNormals;
+         ModelPacket1(page, clut, du, dv) + kModelVertices + kModelNormals;
 }
 
 // The last bytes of a console, for failure messages.

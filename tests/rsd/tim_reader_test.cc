@@ -77,6 +77,45 @@ TEST(ReadTextureEntry, ComputesPageAndClutIdsForEveryPixelMode) {
   }
 }
 
+TEST(ReadTextureEntry, YieldsTheImageOffsetWithinItsPage) {
+  // A page is 64 frame-buffer words by 256 lines; a word holds 4, 2 or 1 texels by pixel mode.
+  struct Case {
+    const char* name;
+    TimImage tim;
+    uint16_t page;
+    int uOffset, vOffset;
+  } cases[] = {
+      {"4-bit at (432, 96)", {.flags = 8, .imageX = 432, .imageY = 96}, 6, 192, 96},
+      {"4-bit at the corner of page (640, 256)",
+       {.flags = 8, .imageX = 640, .imageY = 256},
+       0x1A,
+       0,
+       0},
+      {"8-bit at (680, 300)",
+       {.flags = 9, .clutWidth = 256, .imageX = 680, .imageY = 300},
+       0x9A,
+       80,
+       44},
+      {"16-bit at (1023, 511)", {.flags = 2, .imageX = 1023, .imageY = 511}, 0x11F, 63, 255},
+      {"mode 3 counts as 16-bit", {.flags = 3, .imageX = 70, .imageY = 1}, 0x181, 6, 1},
+      {"beyond the frame buffer, as the page id sees it",
+       {.flags = 8, .imageX = 1024 + 65, .imageY = 512 + 257},
+       0x11,
+       4,
+       1},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile(dir.Join("wall.tim"), TimBytes(c.tim));
+    ScopedChdir inside(dir.path());
+    std::optional<TextureEntry> entry = ReadTextureEntry("TEX[0]=wall.tim");
+    ASSERT_TRUE(entry) << c.name;
+    EXPECT_EQ(entry->texturePage, c.page) << c.name;
+    EXPECT_EQ(entry->uOffset, c.uOffset) << c.name;
+    EXPECT_EQ(entry->vOffset, c.vOffset) << c.name;
+  }
+}
+
 TEST(ReadTextureEntry, FindsTheNameBehindTheFirstBracket) {
   TempDir dir;
   WriteFile(dir.Join("wall.tim"), TimBytes({.flags = 0, .imageX = 64}));

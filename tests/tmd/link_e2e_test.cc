@@ -181,6 +181,37 @@ TEST(Link, WritesWholeFilesByteForByte) {
   }
 }
 
+TEST(Link, TextureCoordinatesCountFromTheImageCorner) {
+  // A 4-bit image at frame-buffer (432, 96) lies in page 6, 192 texels and 96 lines from the
+  // page's corner; the MAT line maps its 32 x 32 texels from (0, 0) to (31, 31).
+  TempDir dir;
+  WriteFile(dir.Join("q.rsd"),
+            "@RSD940102\nPLY=q.ply\nMAT=q.mat\nGRP=q.grp\nNTEX=1\nTEX[0]=q.tim\n");
+  WriteFile(dir.Join("q.ply"),
+            "@PLY940102\n4 1 1\n0 0 0\n32 0 0\n0 32 0\n32 32 0\n0 0 -1\n1 0 1 2 3 0 0 0 0\n");
+  WriteFile(dir.Join("q.mat"), "@MAT940102\n1\n0 8 F T 0 0 0 31 0 0 31 31 31\n");
+  WriteFile(dir.Join("q.grp"), "@GRP940102\n1\nall 1 1\n0\n");
+  WriteFile(dir.Join("q.tim"), testing::TimBytes({.flags = 8,
+                                                  .clutY = 480,
+                                                  .imageX = 432,
+                                                  .imageY = 96,
+                                                  .imageWidth = 8,
+                                                  .imageHeight = 32}));
+  // Mode 44: the coordinate pairs (192, 96) (223, 96) (192, 127) (223, 127), CLUT id
+  // 480 << 6, page id 6.
+  const std::string packet = Bytes({9, 7, 0, 0x2C, 192, 96}) + U16(480 << 6) + Bytes({223, 96}) +
+                             U16(6) + Bytes({192, 127, 0, 0, 223, 127, 0, 0}) + Pair(0, 0) +
+                             Pair(1, 2) + Pair(3, 0);
+  const std::string tmd = Header(1) + Entry({28 + 32, 4, 28 + 32 + 32, 1, 28, 1, 0}) + packet +
+                          Vector(0, 0, 0) + Vector(32, 0, 0) + Vector(0, 32, 0) +
+                          Vector(32, 32, 0) + Vector(0, 0, -4096);
+  for (std::vector<std::string> args : {std::vector<std::string>{"q"}, {"-g", "q"}}) {
+    testing::RunResult result = RunTamrosk2(dir.path(), args);
+    EXPECT_EQ(result.status, 0) << args.size();
+    EXPECT_EQ(ReadFile(dir.Join("a.tmd")), tmd) << args.size();
+  }
+}
+
 TEST(Link, PrintsStagesAndProgressInPlace) {
   TempDir dir;
   Write(dir, "", Three(kGroups));
