@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a large, valid model set for timing tamrosk2: one RSD description with its PLY, MAT
 // and GRP files and one TIM image; the text files have CR LF line ends.
 //

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What both mingw-w64 cross builds share; the toolchain files set CMAKE_SYSTEM_PROCESSOR and
 # TAMROSK2_MINGW_TRIPLET, then include this file.
 set(CMAKE_SYSTEM_NAME Windows)

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the example textures:
   cube/cube.tim      16 x 16 checkerboard, 4-bit pixels, 16-entry CLUT at (0, 480), image at (656, 32):
                      inside its texture page (640, 0), 64 texels from its left edge and 32 lines

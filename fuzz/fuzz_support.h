@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the fuzz targets share: a private working directory, the split of one input into the
 // files of a model, names kept inside that directory, and checks that end the process.
 //

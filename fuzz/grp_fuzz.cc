@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GRP reader over arbitrary text, for an RSD file of 40 packets: the group lists it
 // writes are read back by the assembler's reader, and every one of them is whole and names
 // packets that exist.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line scanner and the number-line scan over arbitrary bytes held in memory: every line
 // is cut and searched, every field is taken with each delimiter set the readers use, and the
 // number conversions are compared with the C library's on the texts both accept.

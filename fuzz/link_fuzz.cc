@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole link in a private directory. The input is one byte of options and then, separated by
 // lines "%%", an RSD description, its PLY, MAT and GRP files and a TIM file; they are written
 // as m.rsd, m.ply, m.mat, m.grp and m.tim into the directory and into its sub/ as well, and

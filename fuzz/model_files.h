@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small complete model for the targets that fuzz one file of it and keep the others sound:
 // a textured cube in the manner of the example, six faces of five packet layouts.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PLY and MAT readers over arbitrary text: the input is a PLY file and a MAT file
 // separated by a line "%%". Counts, vertices, normals, polygon lines and material lines are
 // read as the RSD reader drives them, with a texture table of two entries; the scratch files

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry of a fuzz target built without libFuzzer (by a compiler that has none): runs the
 // target once on each file named on the command line, or on every file of a named directory,
 // so that a crash found elsewhere can be replayed under any build.

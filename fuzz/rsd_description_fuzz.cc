@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RSD description reader over arbitrary description text, in a directory that holds a
 // sound model (m.ply, m.mat, m.grp, t.tim), a TIM file cut short and a directory: the
 // description lies in sub/ and is read by the name sub\m.rsd, ungrouped and grouped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The TIM header reader over arbitrary file contents: the ids come from the headers when the
 // file holds all of them, and the one fault otherwise is the cut-short message.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Standard output: every byte the program prints goes through one Console, so tests can
 // capture it exactly, carriage returns included.
 #pragma once

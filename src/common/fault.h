@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one way a run ends on a fault: the message's bytes travel up to the entry point, which
 // prints them after everything printed so far, flushes and exits with status 1. Nothing on
 // the way deletes a file; open output files are flushed and closed as they go out of scope,

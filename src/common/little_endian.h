@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Little-endian fields built from bytes, so that the result is the same on any host.
 #pragma once
 

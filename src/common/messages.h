@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every text that tamrosk2 prints: banner, usage lines, stage lines and messages. Each entry
 // holds its Shift-JIS (code page 932) bytes, which are what goes to standard output, and the
 // readable text they encode. Nothing else in the program spells a message.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layouts of the TMD primitive packets, as one table of data: for every supported mode
 // code the header constants, the rule that makes the flag byte and what each body word holds.
 // The packet builder writes packets by it, and a reader of TMD files decodes them by it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The records that the parts of a run hand to each other.
 #pragma once
 

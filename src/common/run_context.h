@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the parts of one run share: the options, the console and the run-wide scratch files.
 // Handed to every operation that needs it instead of living in globals.
 #pragma once

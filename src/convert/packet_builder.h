@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Primitive packets from the polygon lines of a PLY file and the lines of a MAT file.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two line readers of the packet builder: a PLY polygon line and a MAT line.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "driver/command_line.h"
 
 #include "common/fault.h"
@@ -5,12 +6,17 @@
 
 namespace tamrosk2 {
 
+std::span<const Msg> UsageLines() {
+  static constexpr Msg kLines[] = {Msg::kUsage01, Msg::kUsage02, Msg::kUsage03, Msg::kUsage04,
+                                   Msg::kUsage05, Msg::kUsage06, Msg::kUsage07, Msg::kUsage08,
+                                   Msg::kUsage09, Msg::kUsage10, Msg::kUsage11, Msg::kUsage12,
+                                   Msg::kUsage13, Msg::kUsage14, Msg::kUsage15};
+  return kLines;
+}
+
 [[noreturn]] void PrintUsage() {
   std::string usage;
-  for (int line = static_cast<int>(Msg::kUsage01); line <= static_cast<int>(Msg::kUsage15);
-       ++line) {
-    usage.append(MessageBytes(static_cast<Msg>(line)));
-  }
+  for (Msg line : UsageLines()) usage.append(MessageBytes(line));
   throw Fault(std::move(usage));
 }
 
@@ -36,6 +42,12 @@ CommandLine ScanOptions(const std::vector<std::string>& args) {
     } else if (arg == "-v") {
       options.vertexSideFile = 1;
       options.vertexSidePath = takeName();
+    } else if (arg == "--help") {
+      result.request = Request::kHelp;
+      return result;
+    } else if (arg == "--version") {
+      result.request = Request::kVersion;
+      return result;
     } else if (arg == "-n") {
       options.vertexSideFile = 1;
       options.normalSideFile = 1;

@@ -1,27 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line: options, RSD names and the usage text.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
+#include "common/messages.h"
 #include "common/records.h"
 
 namespace tamrosk2 {
 
+// What the command line asks for: a link, or (GNU conventions) the usage text or the banner
+// alone, each with exit status 0.
+enum class Request { kLink, kHelp, kVersion };
+
 struct CommandLine {
+  Request request = Request::kLink;
   RunOptions options;
   std::vector<std::string> rsdNames;  // as typed, in command-line order
 };
 
 // Scans the arguments (without the program name). Options count only as whole arguments and
 // before the first RSD name; an option that takes a name takes the next argument, whatever it
-// is. No arguments, an unknown option, an option without its name or no RSD name end the run
-// with the usage text.
+// is. The first --help or --version met ends the scan with that request. No arguments, an
+// unknown option, an option without its name or no RSD name end the run with the usage text.
 CommandLine ScanOptions(const std::vector<std::string>& args);
 
 // Completes an RSD name in place: ".rsd" is appended unless ".rsd" or ".RSD" occurs in it, then
 // every ASCII capital letter is lowercased (bytes of double-byte characters included).
 void NormaliseRsdName(std::string& name);
+
+// The 15 usage lines, in order.
+std::span<const Msg> UsageLines();
 
 // Ends the run with the 15 usage lines.
 [[noreturn]] void PrintUsage();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tamrosk2 executable: a thin entry around Run.
 #include <csignal>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "driver/run.h"
 
 #include <memory>
@@ -60,7 +61,12 @@ int Run(const std::vector<std::string>& args, Console& console) {
   console.Print(Msg::kBannerTitle);
   console.Print(Msg::kBannerSubtitle);
   try {
-    LinkModels(ScanOptions(args), console);
+    CommandLine commandLine = ScanOptions(args);
+    if (commandLine.request == Request::kHelp) {
+      for (Msg line : UsageLines()) console.Print(line);
+    } else if (commandLine.request == Request::kLink) {
+      LinkModels(commandLine, console);
+    }
     return 0;
   } catch (const Fault& fault) {
     console.Write(fault.bytes());

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One run of the linker, from the banner to the exit status.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files, directories and the working directory: the one place that talks to the operating
 // system. The POSIX implementation lives in file_posix.cc; a Windows one can sit beside it
 // behind this same header.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows implementation of the file layer, on the kernel's own calls: CreateFileA, ReadFile,
 // WriteFile, SetFilePointer, CloseHandle, DeleteFileA, GetCurrentDirectoryA and
 // SetCurrentDirectoryA. The file system already treats backslash and slash as separators,

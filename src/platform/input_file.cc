@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parts of InputFile that need no system call: the shared buffer, files held in memory
 // and positioning inside what is already read. The system's side is in file_posix.cc and
 // file_win32.cc.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texture page and CLUT ids from the headers of a TIM image.
 #pragma once
 

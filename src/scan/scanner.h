@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The toolkit every text reader is built from: lines, keyword values, numbers and tokens.
 //
 // A position is a pointer into a caller's line buffer, or nullptr for "none". Every operation

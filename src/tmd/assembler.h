@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The TMD file and the side files, from the closed scratch files.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The group lists of the group scratch file, read back with their polygon indices turned into
 // packet numbers of the whole run.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tmd/packet_table.h"
 
 #include "common/fault.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where each primitive packet of a run starts in the primitive scratch file, numbered across
 // all RSD files, so that grouped output can copy the packets in whatever order the groups
 // list them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The TMD file being written, with the count of bytes written so far and the progress line
 // that shows it against the finished file's size.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Links started at the same moment in one directory share its scratch file names; each run
 // waits for the one before, so every TMD file is the one a lone run writes.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program in a temporary directory: standard output byte for byte, the exit status
 // and the files left behind.
 #include <gtest/gtest.h>
@@ -57,6 +58,43 @@ TEST(Run, PrintsTheUsageText) {
     EXPECT_EQ(result.status, 1);
     EXPECT_FALSE(AnyScratchFile(dir)) << "no file is created before the option scan ends";
   }
+}
+
+// --help and --version answer with status 0 before any file is touched; as the name of an
+// option, after an unknown option or as an RSD name they are what they always were.
+TEST(Run, HelpAndVersionEndWithStatusZero) {
+  const std::string banner = testing::BannerBytes();
+  const std::string usage = testing::UsageBytes();
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;
+    int status;
+  } cases[] = {
+      {{"--help"}, banner + usage, 0},
+      {{"--version"}, banner, 0},
+      {{"-g", "-o", "x.tmd", "--help", "-q"}, banner + usage, 0},
+      {{"--version", "--help"}, banner, 0},
+      {{"--help", "--version"}, banner + usage, 0},
+      {{"--help", "missing"}, banner + usage, 0},
+      {{"-q", "--help"}, banner + usage, 1},
+      {{"--Help"}, banner + usage, 1},
+      {{"--help=x"}, banner + usage, 1},
+      {{"-o", "--help"}, banner + usage, 1},
+      {{"-o", "--version", "--version"}, banner, 0},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    testing::RunResult result = RunTamrosk2(dir.path(), c.args);
+    EXPECT_EQ(result.output, c.output) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(result.status, c.status) << ::testing::PrintToString(c.args);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << ::testing::PrintToString(c.args);
+  }
+  // An RSD name that happens to be spelt like the option is read as one.
+  TempDir dir;
+  testing::RunResult result = RunTamrosk2(dir.path(), {"model", "--help"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output,
+            kBanner + "Read RSD file [model] :\n" + Sjis("model.rsd:指定のRSDﾌｧｲﾙを開けません.\n"));
 }
 
 TEST(Run, ACompleteRunEndsWithStatusZeroAndRemovesTheScratchFiles) {

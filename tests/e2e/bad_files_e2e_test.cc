@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile files: binary garbage in each file kind, TIM files cut inside each header, missing
 // files, directories and devices where a file is expected, names of 511 and 512 bytes and
 // outputs in directories that do not exist. Each run ends in bounded time with the TMD file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the bad-input suite shares: a small sound model whose TMD file is written out here by
 // hand, runs of the real program under a time limit, a file size limit or without root's
 // rights, and the check that a run ended with exactly one given message and status 1.

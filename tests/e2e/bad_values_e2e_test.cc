@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile lines and numbers in the text files, one case a row: long lines, numbers of 19 and
 // 20 characters, values beyond 32 bits, negative and huge counts, indices and numbers outside
 // their lists. Each run ends in bounded time, either with the TMD file written out here or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Several runs in one process (as a fuzz target makes them) in one directory: the directory
 // lock that the first run took is already held, so the next run does not wait for itself,
 // while another process still waits for the lock as before.

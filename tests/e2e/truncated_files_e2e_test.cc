@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every file of every example model cut after each of its lines: every line of these files is
 // needed, so each cut ends the run with the message of its file kind, in bounded time, and
 // only the whole file (with or without its last line feed) gives the example's TMD file.

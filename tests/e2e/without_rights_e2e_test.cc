@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files and directories the run may not read or write: scratch files in a directory without
 // write permission, outputs that cannot be created, inputs that cannot be read. Root may do
 // all of it, so as root the program runs as user and group 65534; where that cannot be

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes that fail: the TMD file or a side file on a full device or past a file size limit,
 // and scratch files past that limit. A failed TMD or side file is named once after a console
 // that is that of a complete run; whatever could be written is complete or a true prefix.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows file layer on the real system calls (run under Wine by scripts/windows-test):
 // the open and share modes, names the file system matches for us, the working directory,
 // the directory lock and the path folding of the output checks. Built only for Windows; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The number-line scan reads fields in place and converts most reals by one exact operation;
 // these tests hold it to what a token copy, ParseInt and a correctly rounded conversion give.
 #include <gtest/gtest.h>

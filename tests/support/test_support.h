@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers shared by the tests: scoped temporary directories, whole-file reads and writes,
 // running the real binary, and Shift-JIS text made by iconv.
 #pragma once

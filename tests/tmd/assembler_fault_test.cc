@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How assembly ends when a file cannot be created or written, or a scratch file is missing or
 // cut short.
 #include <gtest/gtest.h>

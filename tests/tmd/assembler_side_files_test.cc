@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The side files of -p, -v and -n beside the TMD file.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole TMD files from hand-written scratch files: header, object table, sections and the
 // progress lines, ungrouped and grouped.
 #include "tmd/assembler.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scratch files written by hand, one AssembleTmd call on them in a temporary directory, and
 // the pieces that expected TMD files are put together from.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole runs of the real program on small models: the TMD file, the side files, the console
 // bytes and the files left behind, all compared byte for byte with bytes written out here from
 // the file format.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small JSON reader for the tests, and a checker for the part of JSON Schema that
 // dump.schema.json uses: type, properties, required, additionalProperties: false, items,
 // enum, minimum, maximum, minItems, maxItems and $ref into "#/$defs/".

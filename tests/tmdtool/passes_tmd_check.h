@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A GoogleTest assertion over tmdtool's checks, for any test that writes TMD files:
 //   EXPECT_TRUE(PassesTmdCheck(ReadFile(path)));
 // fails with every error the checks find, one line each (warnings do not fail it).

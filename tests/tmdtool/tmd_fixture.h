@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hand-made TMD and TIM files for the tmdtool tests, byte by byte from the file format, and a
 // runner for the built tmdtool program.
 #pragma once

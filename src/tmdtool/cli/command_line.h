@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of tmdtool: a command, its files and its options.
 #pragma once
 

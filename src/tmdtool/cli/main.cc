@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tmdtool: see, check and export the TMD files that tamrosk2 writes.
 #include <cstdio>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands of tmdtool, run on files: results on `out`, messages on `err`, both plain
 // English; main writes them to standard output and standard error.
 #pragma once

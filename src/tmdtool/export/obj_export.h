@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tmdtool obj: the model as a Wavefront OBJ file and a material library beside it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNG files through libpng's simplified interface, which reports its failures by return value
 // (no long jumps through this program's frames).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The structural checks of a TMD file: everything a loader relies on, each finding naming
 // the object, the packet and the file offset where it was made. Usable from any test:
 // CheckTmd(bytes).Passed() is true for a file a loader can take as it is.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tmdtool dump: the whole file decoded, as text or as one JSON document (its schema is
 // dump.schema.json beside this file).
 #pragma once

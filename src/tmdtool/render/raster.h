@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small software rasteriser: an RGB picture with a depth buffer, triangles filled with
 // attributes interpolated across them, lines and upright rectangles. Screen coordinates run
 // right and down in pixels, pixel (i, j) covering [i, i + 1) x [j, j + 1) with its centre at

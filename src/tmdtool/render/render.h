@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tmdtool render: a picture of the model, drawn in software with a depth buffer. The
 // projection is orthographic, fitted to the vertices the packets use; lit packets are shaded
 // by a fixed light from their normals; textured packets sample the frame buffer that the TIM

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tmdtool/tim/frame_buffer.h"
 
 #include "common/little_endian.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 1024 x 512 frame buffer of 16-bit words that textures live in, filled from TIM images
 // at the positions their blocks give, and the texel look-up of a texture page through its CLUT.
 #pragma once

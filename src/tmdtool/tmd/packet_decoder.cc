@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tmdtool/tmd/packet_decoder.h"
 
 #include "common/little_endian.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a packet says, decoded by the shared table of packet layouts: the meaning of its mode
 // code bits, and its colours, texture coordinates, texture page, CLUT, indices and sprite size.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A TMD file held in memory, read the way a loader reads it: the 12-byte header, the object
 // table of 28-byte entries from file offset 12, and each object's packets, vertices and
 // normals at offsets counted from the start of the object table. Every read is checked

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Numbers and strings as text that reads the same in every locale.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built programs on real files: tmdtool's exit statuses, standard output and standard
 // error, and tmdtool check over every kind of file tamrosk2 writes (the example models and
 // the small models of the linker's own end-to-end tests).

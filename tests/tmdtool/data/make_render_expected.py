@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes render_front.png: the picture that render_test.cc's scene must give, drawn here by
 hand, one character a pixel, and encoded with the standard library alone (so nothing of
 tmdtool takes part in making it). Run it from anywhere; it writes beside itself."""

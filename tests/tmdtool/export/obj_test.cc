@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tmdtool obj: the OBJ and MTL text of a hand-made file, written out here from the file's
 // bytes: coordinates turned half a turn about X, faces wound the other way round, a
 // quadrilateral as the two triangles of its strip order, lines as l, sprites as comments.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tmdtool check: a clean hand-made file, and each rule broken on its own, with the exact
 // lines the checks give.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tmdtool dump: the text of a hand-made file line by line, the JSON document against its
 // schema and by its values, and what a cut-short file leaves out.
 #include "tmdtool/inspect/dump.h"

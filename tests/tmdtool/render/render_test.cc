@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tmdtool render: a 16 x 16 scene whose every pixel can be worked out by hand, compared pixel
 // by pixel with data/render_front.png (drawn by hand, see data/make_render_expected.py), with
 // no tolerance: the values it holds lie far from any rounding edge. Also the rasteriser's own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TIM images in the frame buffer: 4-bit and 8-bit pixels through their CLUTs, 16-bit pixels
 // as they are, each checked by pixel value; colour word 0 is transparent.
 #include <gtest/gtest.h>

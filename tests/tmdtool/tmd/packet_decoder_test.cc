@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mode code read bit by bit agrees with the shared table of packet layouts for every
 // row, and each row's words land in their fields.
 #include "tmdtool/tmd/packet_decoder.h"
