@@ -42,7 +42,7 @@ void CheckPackets(std::string_view packets, const tamrosk2::ModelCounts& counts)
     auto header = tamrosk2::fuzz::Word(packets, at);
     const tamrosk2::PacketLayout* layout = tamrosk2::FindPacketLayoutForHeader(
         static_cast<uint8_t>(header >> 16), static_cast<uint8_t>(header >> 24));
-    TAMROSK2_FUZZ_CHECK(layout != nullptr, "a packet of a known layout");
+    TAMROSK2_FUZZ_CHECK(layout != nullptr && layout->linker, "a packet of a linker layout");
     TAMROSK2_FUZZ_CHECK((header & 0xFF) == layout->olen && ((header >> 8) & 0xFF) == layout->ilen,
                         "olen and ilen of the layout");
     for (size_t i = 0; i < layout->ilen; ++i) {

@@ -24,9 +24,10 @@ constexpr FlagRule kLow4 = FlagRule::kLowBitsPlusFour;
 constexpr FlagRule kOne = FlagRule::kOne;
 constexpr FlagRule kSpr = FlagRule::kSprite;
 
-// mode, row, olen, ilen, flag byte, body words. One row per line, so it stays unformatted.
+// The rows the linker writes: mode, row, olen, ilen, flag byte, body words. One row per line,
+// so it stays unformatted.
 // clang-format off
-constexpr std::array<PacketLayout, 26> kLayouts = {{
+constexpr std::array<PacketLayout, 26> kLinkerLayouts = {{
     // Flat triangles.
     {32, kC,    4,  3, kLow,  {Cm(), NrmVtx(0), Vtx(1, 2)}},
     {32, kG,    6,  5, kLow4, {Cm(), C(1), C(2), NrmVtx(0), Vtx(1, 2)}},
@@ -68,7 +69,25 @@ constexpr std::array<PacketLayout, 26> kLayouts = {{
 }};
 // clang-format on
 
-// Every row lists exactly ilen words, and rows of one mode code stand together.
+constexpr uint8_t kSemiTransparent = 2;  // bit 1 of the mode code
+
+// The linker's rows, then each of them again with bit 1 of its mode code set: a
+// semi-transparent primitive has the layout of its opaque twin.
+constexpr std::array<PacketLayout, 52> WithSemiTransparentTwins() {
+  std::array<PacketLayout, 52> all{};
+  for (size_t r = 0; r < kLinkerLayouts.size(); ++r) {
+    all[r] = kLinkerLayouts[r];
+    all[r].linker = true;
+    all[r + kLinkerLayouts.size()] = kLinkerLayouts[r];
+    all[r + kLinkerLayouts.size()].mode |= kSemiTransparent;
+    all[r + kLinkerLayouts.size()].linker = false;
+  }
+  return all;
+}
+constexpr std::array<PacketLayout, 52> kLayouts = WithSemiTransparentTwins();
+
+// Every row lists exactly ilen words, the rows of one mode code stand together, and no
+// semi-transparent code is the code of a linker row.
 constexpr bool RowsAreWellFormed() {
   for (size_t r = 0; r < kLayouts.size(); ++r) {
     const PacketLayout& layout = kLayouts[r];
@@ -77,27 +96,42 @@ constexpr bool RowsAreWellFormed() {
       bool present = layout.words[i].kind != WordKind::kNone;
       if (present != (i < layout.ilen)) return false;
     }
-    if (r > 0 && kLayouts[r - 1].mode > layout.mode) return false;
+    if (r % kLinkerLayouts.size() > 0 && kLayouts[r - 1].mode > layout.mode) return false;
+    if (layout.linker != ((layout.mode & kSemiTransparent) == 0)) return false;
   }
   return true;
 }
 static_assert(RowsAreWellFormed());
 
-}  // namespace
-
-std::span<const PacketLayout> AllPacketLayouts() { return kLayouts; }
-
-const PacketLayout* FindPacketLayout(uint8_t mode, bool perVertexColours) {
+const PacketLayout* FindRow(std::span<const PacketLayout> rows, uint8_t mode,
+                            bool perVertexColours) {
   ColourRow wanted = perVertexColours ? ColourRow::kPerVertex : ColourRow::kSingle;
-  for (const PacketLayout& layout : kLayouts) {
+  for (const PacketLayout& layout : rows) {
     if (layout.mode != mode) continue;
     if (layout.row == ColourRow::kOnly || layout.row == wanted) return &layout;
   }
   return nullptr;
 }
 
+}  // namespace
+
+std::span<const PacketLayout> AllPacketLayouts() { return kLayouts; }
+
+std::span<const PacketLayout> LinkerPacketLayouts() {
+  return std::span<const PacketLayout>(kLayouts).first(kLinkerLayouts.size());
+}
+
+const PacketLayout* FindPacketLayout(uint8_t mode, bool perVertexColours) {
+  return FindRow(LinkerPacketLayouts(), mode, perVertexColours);
+}
+
 const PacketLayout* FindPacketLayoutForHeader(uint8_t flagByte, uint8_t mode) {
-  return FindPacketLayout(mode, (flagByte & 4) != 0);
+  return FindRow(AllPacketLayouts(), mode, (flagByte & 4) != 0);
+}
+
+bool HasColourRows(uint8_t mode) {
+  const PacketLayout* layout = FindRow(AllPacketLayouts(), mode, false);
+  return layout != nullptr && layout->row != ColourRow::kOnly;
 }
 
 uint8_t FlagByte(FlagRule rule, int32_t flags) {

@@ -1,10 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The layouts of the TMD primitive packets, as one table of data: for every supported mode
-// code the header constants, the rule that makes the flag byte and what each body word holds.
-// The packet builder writes packets by it, and a reader of TMD files decodes them by it.
+// The layouts of the TMD primitive packets, as one table of data: for every mode code the
+// format defines, the header constants, the rule that makes the flag byte and what each body
+// word holds. The packet builder writes packets by the rows the linker writes, and a reader of
+// TMD files decodes every row.
 //
 // A packet is a 4-byte header (olen, ilen, flag, mode) followed by ilen little-endian 32-bit
 // body words; the longest, mode 61, is 44 bytes.
+//
+// The mode code: bits 7-5 the kind (001 polygon, 010 line, 011 sprite); for polygons bit 4
+// Gouraud, bit 3 a quadrilateral, bit 2 a texture, bit 0 no light source (colours in place of
+// normals); for lines bit 4 two colours; for sprites bits 4-3 the size. Bit 1 draws the
+// primitive semi-transparent and changes nothing in the layout: each of the linker's 26 rows
+// has a semi-transparent twin, which the linker never writes. The flag byte: bit 0 no light
+// source, bit 1 double-sided, bit 2 a colour per vertex (lit untextured polygons only, where
+// it picks the row).
 #pragma once
 
 #include <array>
@@ -64,19 +73,29 @@ struct PacketLayout {
   uint8_t ilen;  // number of body words
   FlagRule flagRule;
   std::array<BodyWord, kMaxBodyWords> words;  // the first ilen are the body, in order
+  bool linker = false;  // one of the 26 rows the linker writes (bit 1 of the mode code clear)
 };
 
-// All 26 layouts, in mode code order (the C row before the G row). Never fails.
+// All 52 layouts: the linker's 26 in mode code order (the C row before the G row), then their
+// semi-transparent twins in the same order. Never fails.
 std::span<const PacketLayout> AllPacketLayouts();
 
-// The layout of `mode`; `perVertexColours` picks the G row of modes 32, 40, 48 and 56 and is
-// ignored for every other mode code. Returns nullptr for a mode code without a layout (every
-// code with bit 1 set among them).
+// The 26 layouts the linker writes, the first rows of AllPacketLayouts(). Never fails.
+std::span<const PacketLayout> LinkerPacketLayouts();
+
+// The layout of `mode` among the rows the linker writes; `perVertexColours` picks the G row
+// of modes 32, 40, 48 and 56 and is ignored for every other mode code. Returns nullptr for a
+// mode code the linker has no layout for (every code with bit 1 set among them).
 const PacketLayout* FindPacketLayout(uint8_t mode, bool perVertexColours);
 
-// The layout of a packet read back from its header: the G rows are the only ones whose flag
-// byte has bit 2 set. Returns nullptr for a mode code without a layout.
+// The layout of a packet read back from its header, among all rows: bit 2 of the flag byte
+// picks the G row of the lit untextured polygons (modes 32, 40, 48, 56 and their
+// semi-transparent twins 34, 42, 50, 58) and means nothing to the other codes. Returns nullptr
+// for a mode code the format does not define.
 const PacketLayout* FindPacketLayoutForHeader(uint8_t flagByte, uint8_t mode);
+
+// True for a mode code whose layout has a C row and a G row. Never fails.
+bool HasColourRows(uint8_t mode);
 
 // The header's flag byte for the material line's `flags`. Never fails.
 uint8_t FlagByte(FlagRule rule, int32_t flags);

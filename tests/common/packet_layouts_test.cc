@@ -15,7 +15,7 @@ const std::set<int> kTwoRows = {32, 40, 48, 56};
 const std::set<int> kTextured = {36, 37, 44, 45, 52, 53, 60, 61, 100, 108, 116, 124};
 
 TEST(PacketLayouts, EverySupportedModeHasItsRowsAndNoOtherModeHasOne) {
-  EXPECT_EQ(AllPacketLayouts().size(), 26u);
+  EXPECT_EQ(LinkerPacketLayouts().size(), 26u);
   for (int mode = 0; mode < 256; ++mode) {
     const PacketLayout* single = FindPacketLayout(static_cast<uint8_t>(mode), false);
     const PacketLayout* perVertex = FindPacketLayout(static_cast<uint8_t>(mode), true);
@@ -51,7 +51,37 @@ TEST(PacketLayouts, HeaderPicksTheRowByBitTwoOfTheFlagByte) {
                 layout);
     }
   }
-  EXPECT_EQ(FindPacketLayoutForHeader(0, 34), nullptr);
+}
+
+TEST(PacketLayouts, EachLinkerRowHasASemiTransparentTwinThatTheLinkerNeverWrites) {
+  std::span<const PacketLayout> all = AllPacketLayouts();
+  ASSERT_EQ(all.size(), 52u);
+  for (size_t r = 0; r < 26; ++r) {
+    const PacketLayout& opaque = all[r];
+    const PacketLayout& twin = all[r + 26];
+    SCOPED_TRACE(::testing::Message() << "mode " << int(opaque.mode) << " row " << r);
+    EXPECT_TRUE(opaque.linker);
+    EXPECT_FALSE(twin.linker);
+    EXPECT_EQ(twin.mode, opaque.mode | 2);
+    EXPECT_EQ(twin.row, opaque.row);
+    EXPECT_EQ(twin.olen, opaque.olen);
+    EXPECT_EQ(twin.ilen, opaque.ilen);
+    for (size_t i = 0; i < kMaxBodyWords; ++i) {
+      EXPECT_EQ(twin.words[i].kind, opaque.words[i].kind);
+      EXPECT_EQ(twin.words[i].a, opaque.words[i].a);
+      EXPECT_EQ(twin.words[i].b, opaque.words[i].b);
+    }
+    // A header finds the twin; the linker's own look-up does not.
+    uint8_t flag = opaque.row == ColourRow::kPerVertex ? 4 : 0;
+    EXPECT_EQ(FindPacketLayoutForHeader(flag, twin.mode), &twin);
+    EXPECT_EQ(FindPacketLayout(twin.mode, flag != 0), nullptr);
+    EXPECT_EQ(HasColourRows(twin.mode), opaque.row != ColourRow::kOnly);
+  }
+  // 0x22, a flat lit triangle drawn semi-transparent, and codes the format does not define.
+  EXPECT_EQ(FindPacketLayoutForHeader(0, 0x22)->ilen, 3);
+  for (int mode : {0x00, 0x1f, 0x43, 0x41, 0x44, 0x60, 0x65, 0x80, 0xff}) {
+    EXPECT_EQ(FindPacketLayoutForHeader(0, static_cast<uint8_t>(mode)), nullptr) << mode;
+  }
 }
 
 TEST(PacketLayouts, DecodesTheWordsOfAPacket) {

@@ -147,6 +147,11 @@ int RunTool(const std::vector<std::string>& args, std::string& out, std::string&
   std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(options.input, err);
   if (!bytes) return kExitUsageOrIo;
   TmdFile file(*bytes);
+  if (file.addresses().addresses && !file.addresses().resolved &&
+      options.command == Command::kDump) {
+    err += "tmdtool: " + options.input + ": " + kUnresolvedAddresses + "\n";
+    return kExitFailedCheck;
+  }
   switch (options.command) {
     case Command::kDump:
       return Dump(options, file, out, err);

@@ -145,12 +145,12 @@ class Exporter {
     std::string current;
     while (std::optional<RawPacket> raw = walk.Next()) {
       uint32_t k = walk.NextIndex() - 1;
-      const PacketLayout* layout = LayoutOf(*raw);
-      if (layout == nullptr || layout->ilen != raw->ilen) {
+      std::optional<DecodedPacket> decoded = DecodeRawPacket(*raw);
+      if (!decoded) {
         obj_ += "# packet " + N(k) + ": mode " + Hex(raw->mode, 2) + " is not exported\n";
         continue;
       }
-      DecodedPacket p = DecodePacket(*layout, raw->body);
+      const DecodedPacket& p = *decoded;
       bool inside = true;
       for (int j = 0; j < p.vertexCount; ++j) inside &= p.vertices[j] < vertices;
       for (int j = 0; j < p.normalCount; ++j) inside &= p.normals[j] < normals;

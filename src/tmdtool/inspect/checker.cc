@@ -62,17 +62,24 @@ class Checker {
       Add(Severity::kError, {}, {}, 0,
           Printf("the identifier is 0x%x, not 0x41", header->identifier));
     }
-    if (header->flags != 0) {
-      Add(Severity::kError, {}, {}, 4,
-          Printf("the flags are 0x%x, not 0 (offsets counted from the object table)",
-                 header->flags));
-    }
     if (!file_.TableFits()) {
       Add(Severity::kError, {}, {}, 8,
           Printf("the object table of %u objects (28 bytes each from file offset 12) runs past "
                  "the end of the file (%llu bytes)",
                  header->objectCount, static_cast<unsigned long long>(file_.size())));
       return std::move(report_);
+    }
+    const AddressBase& addresses = file_.addresses();
+    if (addresses.addresses && !addresses.resolved) {
+      Add(Severity::kError, {}, {}, 4, std::string(kUnresolvedAddresses));
+      return std::move(report_);
+    }
+    if (addresses.addresses) {
+      Add(Severity::kWarning, {}, {}, 4,
+          Printf("flags bit 0 is set: the offsets are addresses, read here as offsets from the "
+                 "object table at address 0x%08x; a loader takes them as they stand, so the "
+                 "file works only loaded there",
+                 addresses.base));
     }
     tableEnd_ = kHeaderBytes + kObjectEntryBytes * header->objectCount;
     report_.objects = header->objectCount;
@@ -197,22 +204,24 @@ class Checker {
     if (packet.olen != layout->olen) {
       error(Printf("olen is %u, but %s has olen %u", packet.olen, what.c_str(), layout->olen));
     }
-    if (!FlagByteFits(*layout, packet.flag)) {
-      error(Printf("flag byte 0x%02x does not fit %s, whose flag byte is %s", packet.flag,
-                   what.c_str(), AllowedFlagBytes(*layout).c_str()));
+    // Bit 2 picks the row of a lit untextured polygon; anywhere else it, or a bit above it,
+    // matches no packet kind of a loader that looks packets up by mode code and flag byte.
+    if ((packet.flag & 0xF8) != 0 || ((packet.flag & 4) != 0 && !HasColourRows(packet.mode))) {
+      warning(
+          Printf("flag byte 0x%02x: %s has no kind with bit%s set; a loader that looks "
+                 "packets up by their flag byte finds none",
+                 packet.flag, what.c_str(),
+                 (packet.flag & 0xF8) != 0 ? "s 3 to 7" : " 2 (a colour per vertex)"));
     }
     if (packet.ilen != layout->ilen) {
       error(Printf("ilen is %u, but %s has %u body words; its fields are not checked", packet.ilen,
                    what.c_str(), layout->ilen));
       return;
     }
-    DecodedPacket decoded = DecodePacket(*layout, packet.body);
+    DecodedPacket decoded = DecodePacket(*layout, packet.flag, packet.body);
     if (decoded.modeEcho >= 0 && decoded.modeEcho != packet.mode) {
       error(Printf("byte 3 of the first colour word is 0x%02x, not the mode code 0x%02x",
                    unsigned(decoded.modeEcho), packet.mode));
-    }
-    if (decoded.padNotZero) {
-      warning(Printf("a byte that %s keeps 0 is not 0", what.c_str()));
     }
     for (int j = 0; j < decoded.vertexCount; ++j) {
       if (decoded.vertices[j] >= object.vertexCount) {
@@ -235,9 +244,6 @@ class Checker {
 
   void CheckTexture(const DecodedPacket& decoded, const auto& warning) {
     TexturePage page = DecodeTexturePage(decoded.texturePage);
-    if (page.UnusedBitsSet()) {
-      warning(Printf("texture page 0x%04x has bits set besides X, Y and the pixel mode", page.id));
-    }
     if (page.pixelMode == 3) {
       warning(Printf("texture page 0x%04x has pixel mode 3, which no texture uses", page.id));
       return;

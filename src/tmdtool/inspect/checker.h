@@ -12,6 +12,11 @@
 
 namespace tamrosk2::tmdtool {
 
+// The one error of a file whose offsets are addresses that no one base can read.
+inline constexpr const char* kUnresolvedAddresses =
+    "flags bit 0 is set (the offsets are addresses), but no one base puts every object's "
+    "sections inside the file: the file cannot be read";
+
 enum class Severity : uint8_t { kError, kWarning };
 
 struct Finding {

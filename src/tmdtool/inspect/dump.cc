@@ -30,6 +30,7 @@ DumpModel BuildDump(const TmdFile& file) {
   DumpModel model;
   model.size = file.size();
   model.header = file.Header();
+  model.addresses = file.addresses();
   if (!model.header) {
     model.problems.push_back("the file is shorter than the 12-byte header");
     return model;
@@ -63,10 +64,7 @@ DumpModel BuildDump(const TmdFile& file) {
       DumpPacket& packet = object.packets.emplace_back();
       packet.index = walk.NextIndex() - 1;
       packet.raw = *raw;
-      const PacketLayout* layout = LayoutOf(*raw);
-      if (layout != nullptr && layout->ilen == raw->ilen) {
-        packet.decoded = DecodePacket(*layout, raw->body);
-      }
+      packet.decoded = DecodeRawPacket(*raw);
     }
     if (walk.CutShort()) {
       model.problems.push_back("object " + N(i) + ": packet " + N(walk.NextIndex()) +
@@ -101,6 +99,7 @@ std::string Traits(const ModeTraits& t) {
   if (t.kind != PrimitiveKind::kSprite) text += std::string(", ") + ShadingName(t);
   text += t.lit ? ", lit" : ", unlit";
   text += t.textured ? ", textured" : ", untextured";
+  if (t.semiTransparent) text += ", semi-transparent";
   return text;
 }
 
@@ -127,6 +126,9 @@ void PacketText(const DumpPacket& packet, std::string& out) {
     return;
   }
   const DecodedPacket& d = *packet.decoded;
+  if (d.blend != BlendMode::kOpaque)
+    out += std::string("    blend: ") + BlendModeName(d.blend) + "\n";
+  if (d.doubleSided) out += "    double-sided\n";
   if (d.colourCount > 0) {
     out += "    colours:";
     for (int k = 0; k < d.colourCount; ++k) {
@@ -178,6 +180,12 @@ std::string DumpText(const DumpModel& model, std::string_view name) {
            N(h.objectCount) + (h.objectCount == 1 ? " object\n" : " objects\n");
     out += "object table: file offset 12, " + N(kObjectEntryBytes * h.objectCount) +
            " bytes (28 an object)\n";
+    if (model.addresses.resolved) {
+      out +=
+          "offsets: the file holds addresses (flags bit 0); shown here counted from the "
+          "object table at address " +
+          Hex(model.addresses.base, 8) + "\n";
+    }
   }
   for (const DumpObject& object : model.objects) {
     const ObjectEntry& e = object.entry;
@@ -285,6 +293,7 @@ void PacketJson(Json& json, const DumpPacket& packet) {
   json.String("shading", ShadingName(traits));
   json.Bool("lit", traits.lit);
   json.Bool("textured", traits.textured);
+  json.Bool("semiTransparent", traits.semiTransparent);
   std::string words = "[";
   for (size_t i = 0; i + 4 <= raw.body.size(); i += 4) {
     words += (i ? ", " : "") + JsonString(Hex(GetU32(raw.body.data() + i), 8));
@@ -293,6 +302,8 @@ void PacketJson(Json& json, const DumpPacket& packet) {
   json.Bool("decoded", packet.decoded.has_value());
   if (packet.decoded) {
     const DecodedPacket& d = *packet.decoded;
+    json.Bool("doubleSided", d.doubleSided);
+    if (d.blend != BlendMode::kOpaque) json.String("blend", BlendModeName(d.blend));
     json.Open("colours", '[');
     for (int k = 0; k < d.colourCount; ++k) {
       json.Numbers<int>("", {d.colours[k].r, d.colours[k].g, d.colours[k].b});
@@ -345,6 +356,7 @@ std::string DumpJson(const DumpModel& model, std::string_view name) {
     json.Number("flags", model.header->flags);
     json.Number("objectCount", model.header->objectCount);
     json.Close('}');
+    if (model.addresses.resolved) json.Number("addressBase", model.addresses.base);
   } else {
     json.Value("header", "null");
   }

@@ -36,6 +36,7 @@ struct DumpObject {
 struct DumpModel {
   uint64_t size = 0;
   std::optional<TmdHeader> header;
+  AddressBase addresses;
   std::vector<DumpObject> objects;
   // What could not be shown because it lies outside the file, one sentence each.
   std::vector<std::string> problems;

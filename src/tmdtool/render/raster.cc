@@ -41,6 +41,29 @@ Attributes Blend(const std::array<const Attributes*, 3>& a, const std::array<dou
   return out;
 }
 
+// One channel of a semi-transparent pixel over what lies behind it.
+uint8_t Blended(BlendMode blend, int back, int front) {
+  int value = back;
+  switch (blend) {
+    case BlendMode::kOpaque:
+      value = front;
+      break;
+    case BlendMode::kAverage:
+      value = back / 2 + front / 2;
+      break;
+    case BlendMode::kAdd:
+      value = back + front;
+      break;
+    case BlendMode::kSubtract:
+      value = back - front;
+      break;
+    case BlendMode::kAddQuarter:
+      value = back + front / 4;
+      break;
+  }
+  return static_cast<uint8_t>(std::clamp(value, 0, 255));
+}
+
 }  // namespace
 
 Canvas::Canvas(int width, int height, Rgb background)
@@ -55,19 +78,25 @@ Canvas::Canvas(int width, int height, Rgb background)
   }
 }
 
-void Canvas::Plot(int x, int y, double depth, const PixelShader& shader, const Attributes& a) {
+void Canvas::Plot(int x, int y, double depth, const PixelShader& shader, const Attributes& a,
+                  BlendMode blend) {
   if (x < 0 || y < 0 || x >= picture_.width || y >= picture_.height) return;
   size_t at = size_t(y) * size_t(picture_.width) + size_t(x);
   if (!(depth < depth_[at])) return;
   std::optional<Rgb> colour = shader(a);
   if (!colour) return;
-  depth_[at] = depth;
-  picture_.rgb[3 * at] = colour->r;
-  picture_.rgb[3 * at + 1] = colour->g;
-  picture_.rgb[3 * at + 2] = colour->b;
+  uint8_t* pixel = picture_.rgb.data() + 3 * at;
+  uint8_t front[3] = {colour->r, colour->g, colour->b};
+  if (blend == BlendMode::kOpaque) {
+    depth_[at] = depth;
+    std::copy(front, front + 3, pixel);
+    return;
+  }
+  for (int c = 0; c < 3; ++c) pixel[c] = Blended(blend, pixel[c], front[c]);
 }
 
-void Canvas::FillTriangle(const std::array<ScreenVertex, 3>& vertices, const PixelShader& shader) {
+void Canvas::FillTriangle(const std::array<ScreenVertex, 3>& vertices, const PixelShader& shader,
+                          BlendMode blend) {
   std::array<int, 3> order = {0, 1, 2};
   std::array<Point, 3> p;
   for (int i = 0; i < 3; ++i) p[i] = {Snap(vertices[i].x), Snap(vertices[i].y)};
@@ -101,12 +130,13 @@ void Canvas::FillTriangle(const std::array<ScreenVertex, 3>& vertices, const Pix
       std::array<double, 3> weight = {double(w0) / double(area), double(w1) / double(area),
                                       double(w2) / double(area)};
       double depth = weight[0] * v0.depth + weight[1] * v1.depth + weight[2] * v2.depth;
-      Plot(x, y, depth, shader, Blend(attributes, weight));
+      Plot(x, y, depth, shader, Blend(attributes, weight), blend);
     }
   }
 }
 
-void Canvas::DrawLine(const ScreenVertex& from, const ScreenVertex& to, const PixelShader& shader) {
+void Canvas::DrawLine(const ScreenVertex& from, const ScreenVertex& to, const PixelShader& shader,
+                      BlendMode blend) {
   // Clipped to the picture first (Liang and Barsky), so that a long line costs no more than
   // its visible part.
   double dx = to.x - from.x, dy = to.y - from.y;
@@ -132,12 +162,12 @@ void Canvas::DrawLine(const ScreenVertex& from, const ScreenVertex& to, const Pi
     double t = t0 + (count == 0 ? 0 : (t1 - t0) * i / count);
     double x = from.x + t * dx, y = from.y + t * dy;
     Plot(int(std::floor(x)), int(std::floor(y)), from.depth + t * (to.depth - from.depth), shader,
-         Blend(attributes, {1 - t, t, 0}));
+         Blend(attributes, {1 - t, t, 0}), blend);
   }
 }
 
 void Canvas::FillRectangle(int x0, int y0, int width, int height, double depth,
-                           const PixelShader& shader) {
+                           const PixelShader& shader, BlendMode blend) {
   int xStart = std::max(0, x0), yStart = std::max(0, y0);
   int64_t xEnd = std::min<int64_t>(picture_.width, int64_t{x0} + width);
   int64_t yEnd = std::min<int64_t>(picture_.height, int64_t{y0} + height);
@@ -146,7 +176,7 @@ void Canvas::FillRectangle(int x0, int y0, int width, int height, double depth,
       Attributes a;
       a.u = x - x0;
       a.v = y - y0;
-      Plot(x, y, depth, shader, a);
+      Plot(x, y, depth, shader, a, blend);
     }
   }
 }

@@ -79,9 +79,9 @@ std::vector<Object> ReadObjects(const TmdFile& file) {
     }
     PacketWalk walk(file, entry);
     while (std::optional<RawPacket> raw = walk.Next()) {
-      const PacketLayout* layout = LayoutOf(*raw);
-      if (layout == nullptr || layout->ilen != raw->ilen) continue;
-      DecodedPacket packet = DecodePacket(*layout, raw->body);
+      std::optional<DecodedPacket> decoded = DecodeRawPacket(*raw);
+      if (!decoded) continue;
+      const DecodedPacket& packet = *decoded;
       bool drawable = packet.traits.kind != PrimitiveKind::kUnknown;
       for (int k = 0; k < packet.vertexCount; ++k) {
         drawable &= packet.vertices[k] < object.vertices.size();
@@ -245,7 +245,7 @@ class Painter {
         out.attributes.v = packet.uv[k].v;
       }
     }
-    canvas_.FillTriangle(vertices, Shader(packet));
+    canvas_.FillTriangle(vertices, Shader(packet), packet.blend);
   }
 
   void Line(const Object& object, const DecodedPacket& packet) {
@@ -254,7 +254,7 @@ class Painter {
     Rgb c0 = packet.colours[0], c1 = packet.colourCount > 1 ? packet.colours[1] : c0;
     from.attributes.shade = {double(c0.r), double(c0.g), double(c0.b)};
     to.attributes.shade = {double(c1.r), double(c1.g), double(c1.b)};
-    canvas_.DrawLine(from, to, Shader(packet));
+    canvas_.DrawLine(from, to, Shader(packet), packet.blend);
   }
 
   // A sprite stands upright at its vertex, its top left corner there, a texel a pixel in a
@@ -270,15 +270,16 @@ class Painter {
     const FrameBuffer& frameBuffer = frameBuffer_;
     // Far off the picture is as good as a little off it, and keeps the corner an int.
     auto pixel = [](double value) { return int(std::floor(std::clamp(value, -1e6, 1e6))); };
-    canvas_.FillRectangle(pixel(corner.x), pixel(corner.y), width, height, corner.depth,
-                          [&, u0, v0, perTexel](const Attributes& a) -> std::optional<Rgb> {
-                            Texel texel =
-                                SampleTexel(frameBuffer, page, clut, u0 + int(a.u / perTexel),
-                                            v0 + int(a.v / perTexel));
-                            if (texel.state == Texel::State::kTransparent) return std::nullopt;
-                            if (texel.state == Texel::State::kNotLoaded) return Rgb{128, 128, 128};
-                            return texel.colour;
-                          });
+    canvas_.FillRectangle(
+        pixel(corner.x), pixel(corner.y), width, height, corner.depth,
+        [&, u0, v0, perTexel](const Attributes& a) -> std::optional<Rgb> {
+          Texel texel = SampleTexel(frameBuffer, page, clut, u0 + int(a.u / perTexel),
+                                    v0 + int(a.v / perTexel));
+          if (texel.state == Texel::State::kTransparent) return std::nullopt;
+          if (texel.state == Texel::State::kNotLoaded) return Rgb{128, 128, 128};
+          return texel.colour;
+        },
+        packet.blend);
   }
 
   // Untextured pixels take their colour; textured ones the texel times colour / 128 (for lit
@@ -327,8 +328,14 @@ Picture Render(const TmdFile& file, const FrameBuffer& frameBuffer, const Render
   if (options.spread) Spread(objects);
   Painter painter(frameBuffer, options);
   painter.Fit(objects);
-  for (const Object& object : objects) {
-    for (const DecodedPacket& packet : object.packets) painter.Draw(object, packet);
+  // Semi-transparent packets mix with what lies behind them, so they come after every opaque
+  // one, in file order.
+  for (bool semiTransparent : {false, true}) {
+    for (const Object& object : objects) {
+      for (const DecodedPacket& packet : object.packets) {
+        if ((packet.blend != BlendMode::kOpaque) == semiTransparent) painter.Draw(object, packet);
+      }
+    }
   }
   return painter.picture();
 }

@@ -8,7 +8,8 @@ namespace tamrosk2::tmdtool {
 ModeTraits DescribeMode(uint8_t mode) {
   ModeTraits traits;
   // The shared table says which codes exist; the bits say what an existing one means.
-  if (FindPacketLayout(mode, false) == nullptr) return traits;
+  if (FindPacketLayoutForHeader(0, mode) == nullptr) return traits;
+  traits.semiTransparent = (mode & 2) != 0;
   switch (mode >> 5) {
     case 1:
       traits.kind = (mode & 8) ? PrimitiveKind::kQuadrilateral : PrimitiveKind::kTriangle;
@@ -60,15 +61,36 @@ const char* ShadingName(const ModeTraits& traits) {
 }
 
 TexturePage DecodeTexturePage(uint16_t id) {
-  return TexturePage{id, (id & 15) * 64, ((id >> 4) & 1) * 256, (id >> 7) & 3};
+  return TexturePage{id, (id & 15) * 64, ((id >> 4) & 1) * 256, (id >> 7) & 3, (id >> 5) & 3};
+}
+
+const char* BlendModeName(BlendMode mode) {
+  switch (mode) {
+    case BlendMode::kOpaque:
+      break;
+    case BlendMode::kAverage:
+      return "half the background plus half the primitive";
+    case BlendMode::kAdd:
+      return "the background plus the primitive";
+    case BlendMode::kSubtract:
+      return "the background minus the primitive";
+    case BlendMode::kAddQuarter:
+      return "the background plus a quarter of the primitive";
+  }
+  return "opaque";
 }
 
 ClutPosition DecodeClut(uint16_t id) { return ClutPosition{id, (id & 63) * 16, id >> 6}; }
 
-DecodedPacket DecodePacket(const PacketLayout& layout, std::span<const uint8_t> body) {
+DecodedPacket DecodePacket(const PacketLayout& layout, uint8_t flag,
+                           std::span<const uint8_t> body) {
   DecodedPacket out;
   out.layout = &layout;
   out.traits = DescribeMode(layout.mode);
+  out.flag = flag;
+  // Only a polygon has two sides.
+  out.doubleSided = (flag & 2) != 0 && (out.traits.kind == PrimitiveKind::kTriangle ||
+                                        out.traits.kind == PrimitiveKind::kQuadrilateral);
   auto colour = [&](uint8_t k, const uint8_t* p) {
     out.colours[k] = Rgb{p[0], p[1], p[2]};
     if (k + 1 > out.colourCount) out.colourCount = k + 1;
@@ -94,7 +116,6 @@ DecodedPacket DecodePacket(const PacketLayout& layout, std::span<const uint8_t> 
         break;
       case WordKind::kColour:
         colour(word.a, p);
-        out.padNotZero |= p[3] != 0;
         break;
       case WordKind::kUvClut:
         uv(word.a, p);
@@ -108,7 +129,6 @@ DecodedPacket DecodePacket(const PacketLayout& layout, std::span<const uint8_t> 
         break;
       case WordKind::kUvZero:
         uv(word.a, p);
-        out.padNotZero |= high != 0;
         break;
       case WordKind::kNormalVertex:
         out.normals[word.a] = GetU16(p);
@@ -121,7 +141,6 @@ DecodedPacket DecodePacket(const PacketLayout& layout, std::span<const uint8_t> 
         break;
       case WordKind::kVertexZero:
         vertex(word.a, GetU16(p));
-        out.padNotZero |= high != 0;
         break;
       case WordKind::kVertexTexturePage:
         vertex(word.a, GetU16(p));
@@ -138,6 +157,11 @@ DecodedPacket DecodePacket(const PacketLayout& layout, std::span<const uint8_t> 
   if (out.traits.kind == PrimitiveKind::kSprite && !out.hasSize) {
     out.width = out.height = static_cast<uint16_t>(out.traits.spriteSide);
   }
+  if (out.traits.semiTransparent) {
+    // Primitives without a texture page blend half and half.
+    int mode = out.hasTexture ? DecodeTexturePage(out.texturePage).blendMode : 0;
+    out.blend = static_cast<BlendMode>(static_cast<int>(BlendMode::kAverage) + mode);
+  }
   return out;
 }
 
@@ -145,30 +169,10 @@ const PacketLayout* LayoutOf(const RawPacket& packet) {
   return FindPacketLayoutForHeader(packet.flag, packet.mode);
 }
 
-bool FlagByteFits(const PacketLayout& layout, uint8_t flag) {
-  // Every rule looks at bits 0 and 1 of the material flags only (bit 2 has no layout).
-  for (int32_t flags = 0; flags < 4; ++flags) {
-    if (FlagByte(layout.flagRule, flags) == flag) return true;
-  }
-  return false;
-}
-
-std::string AllowedFlagBytes(const PacketLayout& layout) {
-  std::string out;
-  bool allowed[256] = {};
-  for (int32_t flags = 0; flags < 4; ++flags) allowed[FlagByte(layout.flagRule, flags)] = true;
-  int first = -1;
-  for (int b = 0; b <= 256; ++b) {
-    bool on = b < 256 && allowed[b];
-    if (on && first < 0) first = b;
-    if (!on && first >= 0) {
-      if (!out.empty()) out += " or ";
-      out += std::to_string(first);
-      if (b - 1 > first) out += (b - 1 == first + 1 ? " or " : " to ") + std::to_string(b - 1);
-      first = -1;
-    }
-  }
-  return out;
+std::optional<DecodedPacket> DecodeRawPacket(const RawPacket& packet) {
+  const PacketLayout* layout = LayoutOf(packet);
+  if (layout == nullptr || layout->ilen != packet.ilen) return std::nullopt;
+  return DecodePacket(*layout, packet.flag, packet.body);
 }
 
 std::string DescribeModeText(uint8_t mode) {
@@ -189,9 +193,9 @@ std::string DescribeModeText(uint8_t mode) {
                  : "sprite, " + std::to_string(t.spriteSide) + " x " + std::to_string(t.spriteSide);
       break;
     case PrimitiveKind::kUnknown:
-      text = "unknown mode";
-      break;
+      return "unknown mode";
   }
+  if (t.semiTransparent) text += ", semi-transparent";
   return text;
 }
 

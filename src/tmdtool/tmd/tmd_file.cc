@@ -1,9 +1,45 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tmdtool/tmd/tmd_file.h"
 
+#include <algorithm>
+
 #include "common/little_endian.h"
 
 namespace tamrosk2::tmdtool {
+
+TmdFile::TmdFile(std::span<const uint8_t> bytes) : bytes_(bytes) {
+  std::optional<TmdHeader> header = Header();
+  if (!header || (header->flags & kOffsetsAreAddresses) == 0) return;
+  addresses_.addresses = true;
+  if (!TableFits()) return;
+  // The lowest address of a section that has entries lies right behind the object table.
+  uint64_t lowest = UINT64_MAX;
+  for (uint32_t i = 0; i < header->objectCount; ++i) {
+    ObjectEntry e = *RawObject(i);
+    if (e.vertexCount > 0) lowest = std::min<uint64_t>(lowest, e.vertexOffset);
+    if (e.normalCount > 0) lowest = std::min<uint64_t>(lowest, e.normalOffset);
+    if (e.primitiveCount > 0) lowest = std::min<uint64_t>(lowest, e.primitiveOffset);
+  }
+  uint64_t table = kObjectEntryBytes * header->objectCount;
+  if (lowest == UINT64_MAX) lowest = table;  // nothing to place: any base will do
+  if (lowest < table) return;
+  uint64_t base = lowest - table;
+  // Every section that has entries must then begin inside the file, and the vertex and normal
+  // sections end inside it.
+  for (uint32_t i = 0; i < header->objectCount; ++i) {
+    ObjectEntry e = *RawObject(i);
+    auto fits = [&](uint32_t address, uint64_t count, uint64_t entryBytes) {
+      return count == 0 || RangeFits(FileOffset(address) - base, count, entryBytes);
+    };
+    if (!fits(e.vertexOffset, e.vertexCount, kVectorEntryBytes) ||
+        !fits(e.normalOffset, e.normalCount, kVectorEntryBytes) ||
+        !fits(e.primitiveOffset, e.primitiveCount == 0 ? 0 : 1, 4)) {
+      return;
+    }
+  }
+  addresses_.resolved = true;
+  addresses_.base = static_cast<uint32_t>(base);
+}
 
 std::optional<TmdHeader> TmdFile::Header() const {
   if (size() < kHeaderBytes) return std::nullopt;
@@ -22,6 +58,19 @@ bool TmdFile::RangeFits(uint64_t fileOffset, uint64_t count, uint64_t entryBytes
 }
 
 std::optional<ObjectEntry> TmdFile::Object(uint32_t index) const {
+  std::optional<ObjectEntry> entry = RawObject(index);
+  if (!entry || !addresses_.resolved) return entry;
+  // Sections without entries keep what they hold: no base need fit them.
+  auto offset = [&](uint32_t& value, uint32_t count) {
+    if (count > 0) value -= addresses_.base;
+  };
+  offset(entry->vertexOffset, entry->vertexCount);
+  offset(entry->normalOffset, entry->normalCount);
+  offset(entry->primitiveOffset, entry->primitiveCount);
+  return entry;
+}
+
+std::optional<ObjectEntry> TmdFile::RawObject(uint32_t index) const {
   uint64_t at = EntryFileOffset(index);
   if (!RangeFits(at, 1, kObjectEntryBytes)) return std::nullopt;
   const uint8_t* p = bytes_.data() + at;

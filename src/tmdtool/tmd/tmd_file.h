@@ -3,6 +3,10 @@
 // table of 28-byte entries from file offset 12, and each object's packets, vertices and
 // normals at offsets counted from the start of the object table. Every read is checked
 // against the file's size, so a broken file yields "not there" instead of a read past the end.
+//
+// A file whose header flags have bit 0 set holds addresses in place of offsets: a loader has
+// added the address of the object table to each of them. Such a file is read by taking that
+// address back off, the one base that puts the lowest section right behind the object table.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +20,8 @@ namespace tamrosk2::tmdtool {
 inline constexpr uint32_t kTmdIdentifier = 0x41;
 inline constexpr uint64_t kHeaderBytes = 12;
 inline constexpr uint64_t kObjectEntryBytes = 28;
-inline constexpr uint64_t kVectorEntryBytes = 8;  // three signed 16-bit values and a pad
+inline constexpr uint64_t kVectorEntryBytes = 8;     // three signed 16-bit values and a pad
+inline constexpr uint32_t kOffsetsAreAddresses = 1;  // bit 0 of the header flags
 
 struct TmdHeader {
   uint32_t identifier = 0;
@@ -54,10 +59,18 @@ struct RawPacket {
 // File offset of an offset counted from the object table. Never fails (64-bit).
 inline constexpr uint64_t FileOffset(uint32_t tableOffset) { return kHeaderBytes + tableOffset; }
 
+// Where a file whose offsets are addresses has its object table.
+struct AddressBase {
+  bool addresses = false;  // flags bit 0 is set
+  bool resolved = false;   // one base puts every section that has entries inside the file
+  uint32_t base = 0;       // the object table's address, taken off every offset
+};
+
 class TmdFile {
  public:
-  // A view of `bytes`, which must outlive it. Never fails.
-  explicit TmdFile(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  // A view of `bytes`, which must outlive it. Finds the base of a file whose offsets are
+  // addresses (its whole object table is read once). Never fails.
+  explicit TmdFile(std::span<const uint8_t> bytes);
 
   // The whole file and its size. Never fail.
   std::span<const uint8_t> bytes() const { return bytes_; }
@@ -69,8 +82,16 @@ class TmdFile {
   // True when the header is there and the whole object table lies inside the file.
   bool TableFits() const;
 
-  // Entry `index` of the object table, or nullopt when it lies past the end of the file.
+  // Whether the offsets are addresses, and their base. Never fails.
+  const AddressBase& addresses() const { return addresses_; }
+
+  // Entry `index` of the object table, or nullopt when it lies past the end of the file. In a
+  // file whose offsets are addresses (resolved), the offsets of every section that has entries
+  // are counted from the object table like those of any other file. Never fails.
   std::optional<ObjectEntry> Object(uint32_t index) const;
+
+  // Entry `index` as the file holds it, addresses untouched. Never fails.
+  std::optional<ObjectEntry> RawObject(uint32_t index) const;
 
   // File offset of object table entry `index`. Never fails.
   static uint64_t EntryFileOffset(uint32_t index) {
@@ -90,6 +111,7 @@ class TmdFile {
 
  private:
   std::span<const uint8_t> bytes_;
+  AddressBase addresses_;
 };
 
 // Walks an object's packets from its primitive offset, stepping by each header's ilen as a

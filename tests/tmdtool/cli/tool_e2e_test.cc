@@ -230,6 +230,72 @@ TEST(TmdtoolTool, ExitStatusesAndWhereMessagesGo) {
   EXPECT_FALSE(FileExists(dir.Join("x.png")));
 }
 
+// TwoObjects() with every offset of a section that has entries turned into an address, the
+// object table at `base`, and flags bit 0 set.
+std::string WithAddresses(uint32_t base) {
+  std::string file = TwoObjects();
+  SetU32(file, at::kFlags, 1);
+  for (size_t word :
+       {at::kObject0, at::kObject0 + 8, at::kObject0 + 16, at::kObject1, at::kObject1 + 16}) {
+    SetU32(file, word, base + static_cast<uint8_t>(file[word]));
+  }
+  return file;
+}
+
+TEST(TmdtoolTool, FilesWhoseOffsetsAreAddressesReadFromTheirOneBase) {
+  TempDir dir;
+  WriteFile(dir.Join("offsets.tmd"), TwoObjects());
+  WriteFile(dir.Join("addresses.tmd"), WithAddresses(0x80012340));
+  ToolRun check = RunTmdtool(dir.path(), {"check", "addresses.tmd"});
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_EQ(check.out,
+            "addresses.tmd: warning: file offset 4: flags bit 0 is set: the offsets are "
+            "addresses, read here as offsets from the object table at address 0x80012340; a "
+            "loader takes them as they stand, so the file works only loaded there\n"
+            "2 objects, 4 packets: 0 errors, 1 warning\n");
+  ToolRun dump = RunTmdtool(dir.path(), {"dump", "addresses.tmd"});
+  ToolRun plain = RunTmdtool(dir.path(), {"dump", "offsets.tmd"});
+  EXPECT_EQ(dump.status, 0) << dump.err;
+  const std::string note =
+      "offsets: the file holds addresses (flags bit 0); shown here counted from the object "
+      "table at address 0x80012340\n";
+  EXPECT_NE(dump.out.find("flags 1, 2 objects\nobject table: file offset 12, 56 bytes (28 an "
+                          "object)\n" +
+                          note),
+            std::string::npos)
+      << dump.out;
+  // Past the header the dump is that of the same file with offsets.
+  EXPECT_EQ(dump.out.substr(dump.out.find("\nobject 0")),
+            plain.out.substr(plain.out.find("\nobject 0")));
+  for (const char* name : {"offsets", "addresses"}) {
+    ToolRun render =
+        RunTmdtool(dir.path(), {"render", std::string(name) + ".tmd", std::string(name) + ".png"});
+    EXPECT_EQ(render.status, 0) << render.err;
+  }
+  EXPECT_EQ(ReadFile(dir.Join("addresses.png")), ReadFile(dir.Join("offsets.png")));
+
+  // Object 1's packets further than any base can put them: one error, nothing more.
+  std::string broken = WithAddresses(0x80012340);
+  SetU32(broken, at::kObject1 + 16, 0x80012340 + 104 + 100);
+  WriteFile(dir.Join("broken.tmd"), broken);
+  const std::string error =
+      "flags bit 0 is set (the offsets are addresses), but no one base puts every object's "
+      "sections inside the file: the file cannot be read";
+  ToolRun brokenDump = RunTmdtool(dir.path(), {"dump", "broken.tmd"});
+  EXPECT_EQ(brokenDump.status, 1);
+  EXPECT_EQ(brokenDump.out, "");
+  EXPECT_EQ(brokenDump.err, "tmdtool: broken.tmd: " + error + "\n");
+  ToolRun brokenCheck = RunTmdtool(dir.path(), {"check", "broken.tmd"});
+  EXPECT_EQ(brokenCheck.status, 1);
+  EXPECT_EQ(brokenCheck.out, "broken.tmd: error: file offset 4: " + error +
+                                 "\n0 objects, 0 packets: 1 error, 0 warnings\n");
+  ToolRun brokenRender = RunTmdtool(dir.path(), {"render", "broken.tmd", "broken.png"});
+  EXPECT_EQ(brokenRender.status, 1);
+  EXPECT_EQ(brokenRender.err.substr(0, brokenRender.err.find('\n') + 1),
+            "broken.tmd: error: file offset 4: " + error + "\n");
+  EXPECT_FALSE(FileExists(dir.Join("broken.png")));
+}
+
 TEST(TmdtoolTool, DumpOfACutShortFileSaysWhatIsLeftOut) {
   TempDir dir;
   std::string cut = TwoObjects();

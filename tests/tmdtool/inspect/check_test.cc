@@ -44,9 +44,13 @@ TEST(TmdtoolCheck, EachRuleHasAFailingCase) {
       {"identifier",
        [](std::string& f) { SetU32(f, at::kIdentifier, 0x42); },
        {"error: file offset 0: the identifier is 0x42, not 0x41"}},
-      {"flags",
-       [](std::string& f) { SetU32(f, at::kFlags, 1); },
-       {"error: file offset 4: the flags are 0x1, not 0 (offsets counted from the object table)"}},
+      {"flags bit 0 with addresses that no one base reads",
+       [](std::string& f) {
+         SetU32(f, at::kFlags, 1);
+         SetU32(f, at::kObject1 + 16, 0x104);  // 0x100 + 4 would be right
+       },
+       {"error: file offset 4: flags bit 0 is set (the offsets are addresses), but no one base "
+        "puts every object's sections inside the file: the file cannot be read"}},
       {"object table past the end",
        [](std::string& f) { SetU32(f, at::kObjectCount, 9); },
        {"error: file offset 8: the object table of 9 objects (28 bytes each from file offset 12) "
@@ -70,8 +74,8 @@ TEST(TmdtoolCheck, EachRuleHasAFailingCase) {
         "warning: file offset 180: 24 bytes behind the packets (3 entries of 8 bytes) "
         "belong to no object's vertices or normals"}},
       {"unknown mode",
-       [](std::string& f) { f[at::kPacket0 + 3] = 0x22; },
-       {"error: object 0, packet 0 at file offset 68: unknown mode 0x22 (flag byte 0x00): no "
+       [](std::string& f) { f[at::kPacket0 + 3] = 0x44; },
+       {"error: object 0, packet 0 at file offset 68: unknown mode 0x44 (flag byte 0x00): no "
         "packet layout has this mode code; stepped over by its ilen 4"}},
       {"olen",
        [](std::string& f) { f[at::kPacket0] = 6; },
@@ -82,14 +86,6 @@ TEST(TmdtoolCheck, EachRuleHasAFailingCase) {
        {"error: object 1, packet 1 at file offset 132: ilen is 2, but mode 0x64 (sprite, free "
         "size) has 3 body words; its fields are not checked",
         "error: file offset 144: 4 bytes (file offsets 144 to 147) belong to no object"}},
-      {"flag byte",
-       [](std::string& f) { f[at::kPacket1 + 2] = 5; },
-       {"error: object 0, packet 1 at file offset 88: flag byte 0x05 does not fit mode 0x25 "
-        "(flat textured triangle, unlit), whose flag byte is 0 to 3"}},
-      {"flag byte of a sprite",
-       [](std::string& f) { f[at::kPacket3 + 2] = 2; },
-       {"error: object 1, packet 1 at file offset 132: flag byte 0x02 does not fit mode 0x64 "
-        "(sprite, free size), whose flag byte is 1 or 3"}},
       {"mode code repeated in the first colour word",
        [](std::string& f) { f[at::kPacket0 + 7] = 0x20; },
        {"error: object 0, packet 0 at file offset 68: byte 3 of the first colour word is 0x20, "
@@ -154,10 +150,6 @@ TEST(TmdtoolCheck, FrameBufferPositionsAndPadsAreWarningsOnly) {
        [](std::string& f) { SetU16(f, at::kPacket1 + 10, 0x018A); },
        {"warning: object 0, packet 1 at file offset 88: texture page 0x018a has pixel mode 3, "
         "which no texture uses"}},
-      {"texture page with other bits",
-       [](std::string& f) { SetU16(f, at::kPacket1 + 10, 0x002A); },
-       {"warning: object 0, packet 1 at file offset 88: texture page 0x002a has bits set "
-        "besides X, Y and the pixel mode"}},
       {"CLUT below the frame buffer",
        [](std::string& f) { SetU16(f, at::kPacket3 + 10, 600 << 6); },
        {"warning: object 1, packet 1 at file offset 132: CLUT 0x9600 at X 0, Y 600 lies "
@@ -166,10 +158,27 @@ TEST(TmdtoolCheck, FrameBufferPositionsAndPadsAreWarningsOnly) {
        [](std::string& f) { SetU16(f, at::kPacket3 + 10, (481 << 6) | 63); },
        {"warning: object 1, packet 1 at file offset 132: CLUT 0x787f at X 1008, Y 481: its 256 "
         "entries reach X 1264, past the 1024 x 512 frame buffer"}},
-      {"a pad that is not zero",
-       [](std::string& f) { f[at::kPacket0 + 18] = 0x4E; },
-       {"warning: object 0, packet 0 at file offset 68: a byte that mode 0x28 (flat "
-        "quadrilateral, lit) keeps 0 is not 0"}},
+      {"flag bit 2 on a kind without a colour per vertex",
+       [](std::string& f) { f[at::kPacket1 + 2] = 5; },
+       {"warning: object 0, packet 1 at file offset 88: flag byte 0x05: mode 0x25 (flat "
+        "textured triangle, unlit) has no kind with bit 2 (a colour per vertex) set; a loader "
+        "that looks packets up by their flag byte finds none"}},
+      {"flag bits above bit 2",
+       [](std::string& f) { f[at::kPacket3 + 2] = 0x09; },
+       {"warning: object 1, packet 1 at file offset 132: flag byte 0x09: mode 0x64 (sprite, "
+        "free size) has no kind with bits 3 to 7 set; a loader that looks packets up by their "
+        "flag byte finds none"}},
+      {"flags bit 0 with addresses from one base",
+       [](std::string& f) {
+         SetU32(f, at::kFlags, 1);
+         for (size_t word : {at::kObject0, at::kObject0 + 8, at::kObject0 + 16, at::kObject1,
+                             at::kObject1 + 16}) {
+           SetU32(f, word, 0x80010000 + static_cast<uint8_t>(f[word]));
+         }
+       },
+       {"warning: file offset 4: flags bit 0 is set: the offsets are addresses, read here as "
+        "offsets from the object table at address 0x80010000; a loader takes them as they "
+        "stand, so the file works only loaded there"}},
   };
   for (const BrokenCase& c : cases) {
     std::string file = TwoObjects();
@@ -177,6 +186,44 @@ TEST(TmdtoolCheck, FrameBufferPositionsAndPadsAreWarningsOnly) {
     CheckReport report = CheckTmd(AsBytes(file));
     EXPECT_EQ(Lines(report), c.lines) << c.name;
     EXPECT_TRUE(report.Passed()) << c.name;
+  }
+}
+
+TEST(TmdtoolCheck, WhatNoLoaderTripsOnGivesNoFinding) {
+  BrokenCase cases[] = {
+      {"a pad that is not zero", [](std::string& f) { f[at::kPacket0 + 18] = 0x4E; }, {}},
+      {"the blend bits and bits 9 to 15 of a texture page",
+       [](std::string& f) { SetU16(f, at::kPacket1 + 10, 0xFE6A); },
+       {}},
+      {"a sprite's flag byte without bit 0", [](std::string& f) { f[at::kPacket3 + 2] = 2; }, {}},
+      {"a double-sided line", [](std::string& f) { f[at::kPacket2 + 2] = 2; }, {}},
+      {"every packet semi-transparent",
+       [](std::string& f) {
+         for (size_t packet : {at::kPacket0, at::kPacket1, at::kPacket2, at::kPacket3}) {
+           f[packet + 3] = static_cast<char>(f[packet + 3] | 2);
+         }
+         f[at::kPacket0 + 7] = 0x2A;  // the first colour word repeats the mode code
+         f[at::kPacket2 + 7] = 0x52;
+       },
+       {}},
+      {"a lit untextured quadrilateral with a colour per vertex",
+       [](std::string& f) {
+         // Mode 0x2a, flag 6: double-sided, semi-transparent, four colours (7 words, olen 8).
+         std::string packet = Bytes({8, 7, 6, 0x2A}) + Words({0x2A0000FF, 0xFF00, 0xFF0000, 0}) +
+                              Pair(0, 0) + Pair(1, 2) + Pair(3, 0);
+         f.replace(at::kPacket0, 20, packet);
+         for (size_t word :
+              {at::kObject0, at::kObject0 + 8, at::kObject1, at::kObject1 + 8, at::kObject1 + 16}) {
+           SetU32(f, word, static_cast<uint8_t>(f[word]) + 12);
+         }
+       },
+       {}},
+  };
+  for (const BrokenCase& c : cases) {
+    std::string file = TwoObjects();
+    c.change(file);
+    CheckReport report = CheckTmd(AsBytes(file));
+    EXPECT_EQ(Lines(report), c.lines) << c.name;
   }
 }
 

@@ -96,9 +96,9 @@ TEST(TmdtoolDump, DecodesEveryLayoutOfTheSharedTable) {
 
 TEST(TmdtoolDump, ShowsThePacketsOfUnknownModesAsWords) {
   std::string file = TwoObjects();
-  file[at::kPacket2 + 3] = 0x52;  // bit 1 set: no layout
+  file[at::kPacket2 + 3] = 0x44;  // a textured line: no such kind
   std::string text = DumpText(Dump(file), "x");
-  EXPECT_NE(text.find("  packet 0 at file offset 116: mode 0x52, unknown mode; olen 4, ilen 3, "
+  EXPECT_NE(text.find("  packet 0 at file offset 116: mode 0x44, unknown mode; olen 4, ilen 3, "
                       "flag 0x00\n"
                       "    no layout has this mode; words: 0x500000ff 0x00ff0000 0x00010000\n"),
             std::string::npos)
@@ -231,7 +231,7 @@ TEST(TmdtoolDump, JsonOfBrokenFilesStillFitsTheSchema) {
   std::optional<JsonValue> schema = ParseJson(SchemaText(), error);
   ASSERT_TRUE(schema) << error;
   std::string unknown = TwoObjects();
-  unknown[at::kPacket2 + 3] = 0x52;
+  unknown[at::kPacket2 + 3] = 0x44;
   std::string cut = TwoObjects();
   cut.resize(200);
   std::string shared = TwoObjects();

@@ -155,6 +155,43 @@ TEST(TmdtoolRender, EveryViewSeesTheModelFittedIntoThePicture) {
   EXPECT_EQ(centre(View::kSide), kBackground);
 }
 
+TEST(TmdtoolRender, SemiTransparentPacketsBlendOverWhatLiesBehindThem) {
+  // A semi-transparent red quad (mode 0x2b: no texture page, so half and half) in front of an
+  // opaque green one, given first: it still blends over the green, and over the background
+  // where the green does not reach (its right half).
+  std::string packets = Bytes({5, 3, 1, 0x2B}) + Colour(255, 0, 0, 0x2B) + Pair(0, 1) + Pair(2, 3) +
+                        Bytes({5, 3, 1, 0x29}) + Colour(0, 200, 0, 0x29) + Pair(4, 5) + Pair(6, 7);
+  std::string vertices = Rect(0, 0, 100, 100, 0) + Rect(0, 0, 50, 100, 10);
+  uint32_t p = static_cast<uint32_t>(packets.size());
+  std::string file = Header(1) + Words({28 + p, 8, 28 + p + 64, 0, 28, 2, 0}) + packets + vertices;
+  ASSERT_TRUE(CheckTmd(AsBytes(file)).Passed());
+  FrameBuffer empty;
+  RenderOptions options;
+  options.width = options.height = 32;
+  options.view = View::kFront;
+  Picture picture = Render(TmdFile(AsBytes(file)), empty, options);
+  EXPECT_EQ(picture.At(8, 16), (Rgb{127, 100, 0}));
+  EXPECT_EQ(picture.At(24, 16), (Rgb{151, 24, 28}));  // over the background (48, 48, 56)
+}
+
+TEST(TmdtoolRaster, EachBlendModeMixesWithThePixelAndLeavesItsDepth) {
+  Canvas canvas(5, 1, Rgb{100, 200, 20});
+  PixelShader colour = [](const Attributes&) -> std::optional<Rgb> { return Rgb{80, 80, 80}; };
+  BlendMode modes[] = {BlendMode::kOpaque, BlendMode::kAverage, BlendMode::kAdd,
+                       BlendMode::kSubtract, BlendMode::kAddQuarter};
+  for (int x = 0; x < 5; ++x) canvas.FillRectangle(x, 0, 1, 1, 5.0, colour, modes[x]);
+  EXPECT_EQ(canvas.picture().At(0, 0), (Rgb{80, 80, 80}));
+  EXPECT_EQ(canvas.picture().At(1, 0), (Rgb{90, 140, 50}));
+  EXPECT_EQ(canvas.picture().At(2, 0), (Rgb{180, 255, 100}));
+  EXPECT_EQ(canvas.picture().At(3, 0), (Rgb{20, 120, 0}));
+  EXPECT_EQ(canvas.picture().At(4, 0), (Rgb{120, 220, 40}));
+  // The blended pixels kept no depth: an opaque pixel behind them still lands.
+  PixelShader black = [](const Attributes&) -> std::optional<Rgb> { return Rgb{0, 0, 0}; };
+  canvas.FillRectangle(0, 0, 5, 1, 7.0, black);
+  EXPECT_EQ(canvas.picture().At(0, 0), (Rgb{80, 80, 80}));
+  EXPECT_EQ(canvas.picture().At(1, 0), (Rgb{0, 0, 0}));
+}
+
 TEST(TmdtoolRaster, TrianglesSharingAnEdgeDrawEachPixelOnce) {
   // Two triangles of one square, its diagonal through pixel centres, given the two ways
   // round: a shader that counts calls finds every pixel drawn once.

@@ -31,14 +31,16 @@ TEST(TmdtoolPacketDecoder, ModeBitsAgreeWithEveryLayoutOfTheTable) {
     for (size_t i = 0; i < layout.ilen; ++i) {
       for (int b = 0; b < 4; ++b) body.push_back(static_cast<uint8_t>(16 * i + b));
     }
-    DecodedPacket packet = DecodePacket(layout, body);
+    DecodedPacket packet = DecodePacket(layout, 0x02, body);
+    EXPECT_EQ(traits.semiTransparent, !layout.linker);
+    EXPECT_EQ(packet.doubleSided, traits.vertices >= 3);
     EXPECT_EQ(packet.vertexCount, traits.vertices);
     int normals = !traits.lit ? 0 : traits.gouraud ? traits.vertices : 1;
     EXPECT_EQ(packet.normalCount, normals);
     int uvs = traits.kind == PrimitiveKind::kSprite ? 1 : traits.textured ? traits.vertices : 0;
     EXPECT_EQ(packet.uvCount, uvs);
     EXPECT_EQ(packet.hasTexture, traits.textured);
-    EXPECT_EQ(packet.hasSize, layout.mode == 100);
+    EXPECT_EQ(packet.hasSize, (layout.mode & ~2) == 100);
     // Colours: none on lit textured polygons and sprites; lit untextured ones have one, or
     // one a vertex on the G rows; unlit ones one a vertex when Gouraud; lines one or two.
     int colours = 1;
@@ -52,15 +54,43 @@ TEST(TmdtoolPacketDecoder, ModeBitsAgreeWithEveryLayoutOfTheTable) {
       colours = traits.vertices;
     }
     EXPECT_EQ(packet.colourCount, colours);
-    // Every flag byte a row's rule can make fits it, and no other.
-    for (int flag = 0; flag < 256; ++flag) {
-      bool made = false;
-      for (int32_t flags = 0; flags < 8; ++flags) made |= FlagByte(layout.flagRule, flags) == flag;
-      EXPECT_EQ(FlagByteFits(layout, static_cast<uint8_t>(flag)), made) << flag;
-    }
+    EXPECT_EQ(packet.blend == BlendMode::kOpaque, layout.linker);
   }
-  EXPECT_EQ(DescribeMode(0x22).kind, PrimitiveKind::kUnknown);
+  EXPECT_EQ(DescribeMode(0x22).kind, PrimitiveKind::kTriangle);
   EXPECT_EQ(DescribeMode(0x00).kind, PrimitiveKind::kUnknown);
+  EXPECT_EQ(DescribeMode(0x66).kind, PrimitiveKind::kSprite);
+  EXPECT_EQ(DescribeMode(0x65).kind, PrimitiveKind::kUnknown);
+}
+
+TEST(TmdtoolPacketDecoder, SemiTransparentPacketsBlendByTheirTexturePage) {
+  // A textured packet takes the blend mode from bits 5-6 of its texture page; an untextured
+  // one always blends half and half.
+  struct Case {
+    uint8_t mode;
+    uint16_t page;
+    BlendMode blend;
+  } cases[] = {
+      {0x26, 0x000a, BlendMode::kAverage},  {0x26, 0x002a, BlendMode::kAdd},
+      {0x26, 0x004a, BlendMode::kSubtract}, {0x26, 0x006a, BlendMode::kAddQuarter},
+      {0x24, 0x006a, BlendMode::kOpaque},   {0x66, 0x0040, BlendMode::kSubtract},
+      {0x22, 0x0060, BlendMode::kAverage},  {0x52, 0x0060, BlendMode::kAverage},
+  };
+  for (const Case& c : cases) {
+    const PacketLayout* layout = FindPacketLayoutForHeader(0, c.mode);
+    ASSERT_NE(layout, nullptr);
+    std::vector<uint8_t> body(4 * layout->ilen, 0);
+    // The page id lies in the high half of word 1 (polygons) or word 0 (sprites); an untextured
+    // packet has a vertex index there, which means nothing to blending.
+    size_t at = (c.mode >= 0x60 ? 0 : 4) + 2;
+    body[at] = static_cast<uint8_t>(c.page);
+    body[at + 1] = static_cast<uint8_t>(c.page >> 8);
+    EXPECT_EQ(DecodePacket(*layout, 0, body).blend, c.blend) << int(c.mode) << " " << c.page;
+  }
+  EXPECT_EQ(DescribeModeText(0x22), "flat triangle, lit, semi-transparent");
+  EXPECT_EQ(DescribeModeText(0x7e), "sprite, 16 x 16, semi-transparent");
+  EXPECT_EQ(DescribeModeText(0x24), "flat textured triangle, lit");
+  EXPECT_STREQ(BlendModeName(BlendMode::kAddQuarter),
+               "the background plus a quarter of the primitive");
 }
 
 TEST(TmdtoolPacketDecoder, TexturePageAndClutIds) {
@@ -76,13 +106,6 @@ TEST(TmdtoolPacketDecoder, TexturePageAndClutIds) {
   EXPECT_EQ(clut.y, 500);
   EXPECT_EQ(DecodeTexturePage(0x011F).x, 960);
   EXPECT_EQ(DecodeTexturePage(0x011F).BitsPerPixel(), 16);
-}
-
-TEST(TmdtoolPacketDecoder, FlagBytesInWords) {
-  EXPECT_EQ(AllowedFlagBytes(*FindPacketLayout(32, false)), "0 to 3");
-  EXPECT_EQ(AllowedFlagBytes(*FindPacketLayout(32, true)), "4 to 7");
-  EXPECT_EQ(AllowedFlagBytes(*FindPacketLayout(64, false)), "1");
-  EXPECT_EQ(AllowedFlagBytes(*FindPacketLayout(100, false)), "1 or 3");
 }
 
 TEST(TmdtoolPacketDecoder, TheAssertionForOtherTestsNamesEachError) {
