@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tmdtool/tim/tim_file.h"
+
 namespace tamrosk2::tmdtool::testing {
 
 std::string Bytes(std::initializer_list<int> bytes);
@@ -43,10 +45,8 @@ inline constexpr size_t kVertices0 = 148, kVertices1 = 180, kNormals0 = 204, kEn
 void SetU32(std::string& bytes, size_t offset, uint32_t value);
 void SetU16(std::string& bytes, size_t offset, uint32_t value);
 
-struct TimBlock {
-  uint16_t x = 0, y = 0, width = 0, height = 0;
-  std::vector<uint16_t> words;  // width * height
-};
+// A block's rectangle and words, as the TIM codec holds it.
+using tmdtool::TimBlock;
 // A whole TIM file: identifier 0x10, `flags` (bit 3 when `clut` has words), the CLUT block
 // when it has words, then the image block.
 std::string Tim(uint32_t flags, const TimBlock& clut, const TimBlock& image);

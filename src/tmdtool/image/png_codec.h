@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "tmdtool/image/rgba_image.h"
 #include "tmdtool/render/raster.h"
 
 namespace tamrosk2::tmdtool {
@@ -20,5 +22,23 @@ std::optional<std::vector<uint8_t>> EncodePng(const Picture& picture, std::strin
 // A PNG file's pixels as 8-bit RGB (any colour type and depth is converted; transparency is
 // dropped). Returns nullopt, with libpng's reason in `error`, for bytes that are not a PNG file.
 std::optional<Picture> DecodePng(std::span<const uint8_t> bytes, std::string& error);
+
+// What a PNG file's header says, before any pixel is decoded.
+struct PngHeader {
+  int width = 0, height = 0;
+  int paletteSize = 0;  // entries of an indexed file's palette; 0 for other colour types
+};
+
+// A PNG file as 8-bit RGBA (any colour type and depth converted, colours to sRGB); an indexed
+// file also gives its indices and palette in their own order. `accept` sees the header first
+// and returns a reason to refuse the image (then nothing is decoded), or an empty string.
+// Returns nullopt with libpng's reason, or that of `accept`, in `error`.
+std::optional<RgbaImage> DecodePngRgba(std::span<const uint8_t> bytes,
+                                       const std::function<std::string(const PngHeader&)>& accept,
+                                       std::string& error);
+
+// The image as the bytes of an 8-bit PNG file: RGB when every pixel is opaque, else RGBA.
+// Returns nullopt with libpng's reason in `error` when libpng cannot encode it.
+std::optional<std::vector<uint8_t>> EncodePngRgba(const RgbaImage& image, std::string& error);
 
 }  // namespace tamrosk2::tmdtool

@@ -9,12 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "tmdtool/tim/tim_file.h"
 #include "tmdtool/tmd/packet_decoder.h"
 
 namespace tamrosk2::tmdtool {
-
-inline constexpr int kFrameBufferWidth = 1024;
-inline constexpr int kFrameBufferHeight = 512;
 
 // A 15-bit colour word as 8-bit red, green and blue (each 5-bit value v becomes
 // v * 8 + v / 4, so 31 is 255). Never fails.
@@ -25,13 +23,15 @@ class FrameBuffer {
   // All words 0 and none filled. Never fails (it takes 1.5 MB).
   FrameBuffer();
 
-  // Copies a block of `width` x `height` words (little-endian bytes, row by row) to (x, y);
-  // positions past the right or bottom edge wrap around, as on the frame buffer itself.
-  // Returns false, copying nothing, when `words` holds fewer than width * height words.
-  bool Load(int x, int y, int width, int height, std::span<const uint8_t> words);
+  // Fills the word at (x, y); positions past the right or bottom edge wrap around, as on the
+  // frame buffer itself. Never fails.
+  void Set(int x, int y, uint16_t word) {
+    words_[Index(x, y)] = word;
+    loaded_[Index(x, y)] = 1;
+  }
 
   // The word at (x, y), and whether a block filled it (0 and false where none did); positions
-  // wrap around like those of Load. Never fail.
+  // wrap around like those of Set. Never fail.
   uint16_t Word(int x, int y) const { return words_[Index(x, y)]; }
   bool Loaded(int x, int y) const { return loaded_[Index(x, y)] != 0; }
 
@@ -57,8 +57,12 @@ struct Texel {
 Texel SampleTexel(const FrameBuffer& frameBuffer, const TexturePage& page, const ClutPosition& clut,
                   int u, int v);
 
-// Loads the CLUT block (if any) and the image block of a whole TIM file into the frame buffer.
-// Returns an empty string, or a sentence saying why the file is not a TIM image it can load.
+// Loads the CLUT block (if any) and the image block of a TIM file into the frame buffer, at
+// the positions their headers give. Never fails.
+void LoadTim(const TimFile& tim, FrameBuffer& frameBuffer);
+
+// Decodes a whole TIM file and loads it. Returns an empty string, or DecodeTim's sentence
+// saying why the bytes are not a TIM image, loading nothing.
 std::string LoadTim(std::span<const uint8_t> bytes, FrameBuffer& frameBuffer);
 
 }  // namespace tamrosk2::tmdtool

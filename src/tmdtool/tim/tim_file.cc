@@ -1,0 +1,240 @@
+#include "tmdtool/tim/tim_file.h"
+
+#include "common/little_endian.h"
+
+namespace tamrosk2::tmdtool {
+
+namespace {
+
+constexpr uint32_t kTimIdentifier = 0x10;
+constexpr uint32_t kClutFlag = 8;
+constexpr size_t kBlockHeaderBytes = 12;
+
+// A block header and its width * height words at `at`.
+std::optional<TimBlock> ReadBlock(std::span<const uint8_t> bytes, size_t& at) {
+  if (bytes.size() < kBlockHeaderBytes || at > bytes.size() - kBlockHeaderBytes) {
+    return std::nullopt;
+  }
+  const uint8_t* p = bytes.data() + at;
+  TimBlock block{GetU16(p + 4), GetU16(p + 6), GetU16(p + 8), GetU16(p + 10), {}};
+  size_t count = size_t(block.width) * size_t(block.height);
+  at += kBlockHeaderBytes;
+  if (count > (bytes.size() - at) / 2) return std::nullopt;
+  block.words.resize(count);
+  for (size_t i = 0; i < count; ++i) block.words[i] = GetU16(bytes.data() + at + 2 * i);
+  at += 2 * count;
+  return block;
+}
+
+void WriteBlock(const TimBlock& block, std::vector<uint8_t>& out) {
+  size_t at = out.size();
+  out.resize(at + kBlockHeaderBytes + 2 * block.words.size());
+  uint8_t* p = out.data() + at;
+  PutU32(p, static_cast<uint32_t>(kBlockHeaderBytes + 2 * block.words.size()));
+  PutU16(p + 4, block.x);
+  PutU16(p + 6, block.y);
+  PutU16(p + 8, block.width);
+  PutU16(p + 10, block.height);
+  p += kBlockHeaderBytes;
+  for (uint16_t word : block.words) {
+    PutU16(p, word);
+    p += 2;
+  }
+}
+
+// The byte at `index` of a row of little-endian words.
+uint8_t RowByte(const uint16_t* row, size_t index) {
+  return static_cast<uint8_t>(row[index / 2] >> (8 * (index % 2)));
+}
+
+}  // namespace
+
+int ClutEntries(PixelMode mode) {
+  return mode == PixelMode::k4Bit ? 16 : mode == PixelMode::k8Bit ? 256 : 0;
+}
+
+int TimFile::Width() const {
+  switch (Mode()) {
+    case PixelMode::k4Bit:
+      return image.width * 4;
+    case PixelMode::k8Bit:
+      return image.width * 2;
+    case PixelMode::k16Bit:
+      return image.width;
+    case PixelMode::k24Bit:
+      break;
+  }
+  return image.width * 2 / 3;
+}
+
+int WordsForTexels(PixelMode mode, int texels) {
+  switch (mode) {
+    case PixelMode::k4Bit:
+      return (texels + 3) / 4;
+    case PixelMode::k8Bit:
+      return (texels + 1) / 2;
+    case PixelMode::k16Bit:
+      return texels;
+    case PixelMode::k24Bit:
+      break;
+  }
+  return (3 * texels + 1) / 2;
+}
+
+std::optional<TimFile> DecodeTim(std::span<const uint8_t> bytes, std::string& error) {
+  if (bytes.size() < 8) {
+    error = "it is shorter than the 8-byte TIM header";
+    return std::nullopt;
+  }
+  if (GetU32(bytes.data()) != kTimIdentifier) {
+    error = "its identifier is not 0x10";
+    return std::nullopt;
+  }
+  TimFile tim;
+  tim.flags = GetU32(bytes.data() + 4);
+  size_t at = 8;
+  if (tim.flags & kClutFlag) {
+    tim.clut = ReadBlock(bytes, at);
+    if (!tim.clut) {
+      error = "its CLUT block runs past the end of the file";
+      return std::nullopt;
+    }
+  }
+  std::optional<TimBlock> image = ReadBlock(bytes, at);
+  if (!image) {
+    error = "its image block runs past the end of the file";
+    return std::nullopt;
+  }
+  tim.image = std::move(*image);
+  return tim;
+}
+
+std::vector<uint8_t> EncodeTim(const TimFile& tim) {
+  std::vector<uint8_t> out(8);
+  PutU32(out.data(), kTimIdentifier);
+  PutU32(out.data() + 4, tim.clut ? tim.flags | kClutFlag : tim.flags & ~kClutFlag);
+  if (tim.clut) WriteBlock(*tim.clut, out);
+  WriteBlock(tim.image, out);
+  return out;
+}
+
+uint32_t TexelAt(const TimFile& tim, int x, int y) {
+  const uint16_t* row = tim.image.words.data() + size_t(y) * tim.image.width;
+  switch (tim.Mode()) {
+    case PixelMode::k4Bit:
+      return (row[x / 4] >> (4 * (x % 4))) & 15;
+    case PixelMode::k8Bit:
+      return (row[x / 2] >> (8 * (x % 2))) & 255;
+    case PixelMode::k16Bit:
+      return row[x];
+    case PixelMode::k24Bit:
+      break;
+  }
+  size_t at = 3 * size_t(x);
+  return RowByte(row, at) | RowByte(row, at + 1) << 8 | uint32_t{RowByte(row, at + 2)} << 16;
+}
+
+std::vector<uint16_t> PackTexels(PixelMode mode, std::span<const uint32_t> texels, int width,
+                                 int height) {
+  size_t rowWords = size_t(WordsForTexels(mode, width));
+  std::vector<uint16_t> words(rowWords * size_t(height), 0);
+  for (int y = 0; y < height; ++y) {
+    const uint32_t* in = texels.data() + size_t(y) * size_t(width);
+    uint16_t* row = words.data() + size_t(y) * rowWords;
+    for (int x = 0; x < width; ++x) {
+      uint32_t value = in[x];
+      switch (mode) {
+        case PixelMode::k4Bit:
+          row[x / 4] = static_cast<uint16_t>(row[x / 4] | (value & 15) << (4 * (x % 4)));
+          break;
+        case PixelMode::k8Bit:
+          row[x / 2] = static_cast<uint16_t>(row[x / 2] | (value & 255) << (8 * (x % 2)));
+          break;
+        case PixelMode::k16Bit:
+          row[x] = static_cast<uint16_t>(value);
+          break;
+        case PixelMode::k24Bit:
+          for (size_t k = 0; k < 3; ++k) {
+            size_t at = 3 * size_t(x) + k;
+            uint32_t byte = (value >> (8 * k)) & 255;
+            row[at / 2] = static_cast<uint16_t>(row[at / 2] | byte << (8 * (at % 2)));
+          }
+          break;
+      }
+    }
+  }
+  return words;
+}
+
+void ColourToRgba(uint16_t word, uint8_t* rgba) {
+  auto channel = [](unsigned value) { return static_cast<uint8_t>(value * 8 + value / 4); };
+  rgba[0] = channel(word & 31);
+  rgba[1] = channel((word >> 5) & 31);
+  rgba[2] = channel((word >> 10) & 31);
+  rgba[3] = word == 0 ? 0 : 255;
+}
+
+std::optional<RgbaImage> DecodeTimImage(const TimFile& tim, int clutRow, std::string& error) {
+  PixelMode mode = tim.Mode();
+  const uint16_t* clut = nullptr;
+  int clutWidth = 0;
+  if (mode == PixelMode::k4Bit || mode == PixelMode::k8Bit) {
+    if (!tim.clut) {
+      error = "its image needs a CLUT and the file has none";
+      return std::nullopt;
+    }
+    if (clutRow < 0 || clutRow >= tim.clut->height) {
+      error = "its CLUT has " + std::to_string(tim.clut->height) + " row(s), not a row " +
+              std::to_string(clutRow);
+      return std::nullopt;
+    }
+    clutWidth = tim.clut->width;
+    clut = tim.clut->words.data() + size_t(clutRow) * size_t(clutWidth);
+  }
+  RgbaImage out;
+  out.width = tim.Width();
+  out.height = tim.Height();
+  out.rgba.resize(out.PixelCount() * 4);
+  uint8_t* p = out.rgba.data();
+  for (int y = 0; y < out.height; ++y) {
+    for (int x = 0; x < out.width; ++x, p += 4) {
+      uint32_t texel = TexelAt(tim, x, y);
+      switch (mode) {
+        case PixelMode::k4Bit:
+        case PixelMode::k8Bit:
+          ColourToRgba(texel < uint32_t(clutWidth) ? clut[texel] : 0, p);
+          break;
+        case PixelMode::k16Bit:
+          ColourToRgba(static_cast<uint16_t>(texel), p);
+          break;
+        case PixelMode::k24Bit:
+          p[0] = static_cast<uint8_t>(texel);
+          p[1] = static_cast<uint8_t>(texel >> 8);
+          p[2] = static_cast<uint8_t>(texel >> 16);
+          p[3] = 255;
+          break;
+      }
+    }
+  }
+  return out;
+}
+
+uint16_t TexturePageId(PixelMode mode, int x, int y) {
+  return static_cast<uint16_t>(static_cast<unsigned>(mode) << 7 | ((y >> 8) & 1) << 4 |
+                               ((x >> 6) & 15));
+}
+
+uint16_t ClutId(int x, int y) {
+  return static_cast<uint16_t>(static_cast<unsigned>(y) << 6 | ((x >> 4) & 63));
+}
+
+PageOffset PageOffsetOf(PixelMode mode, int x, int y) {
+  int perWord = mode == PixelMode::k4Bit ? 4 : mode == PixelMode::k8Bit ? 2 : 1;
+  return PageOffset{(x & 63) * perWord, y & 255};
+}
+
+int PageTexels(const TimFile& tim) {
+  return tim.Mode() == PixelMode::k24Bit ? tim.image.width : tim.Width();
+}
+
+}  // namespace tamrosk2::tmdtool
