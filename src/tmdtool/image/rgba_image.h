@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An 8-bit RGBA image in memory, the form in which pictures pass between the PNG files, the
 // TIM codec and the parts: row by row from the top, 4 bytes a pixel. An image read from an
 // indexed file also keeps its palette indices, so that a converter can keep the palette's order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a TIM image and its CLUT lie in the frame buffer, and whether they lie where a texture
 // can use them: inside the 1024 x 512 words, the CLUT on a 16-word boundary and clear of the
 // image, and the image within one 256 x 256-texel texture page.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An RGBA image as a TIM file: its colours as 15-bit words, the depth chosen or given, the
 // CLUT built in a fixed order (or quantised with libimagequant when the colours do not fit),
 // and the image and CLUT placed where the caller asks.

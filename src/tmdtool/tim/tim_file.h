@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TIM image files: their blocks in memory, the bytes of a file and back, the texels of an image
 // and the ids that place it in the 1024 x 512 frame buffer of 16-bit words.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNG files read as RGBA: an indexed file's indices and palette in their own order, the header
 // offered for refusal before any pixel is decoded, and files that are not PNG files.
 #include <gtest/gtest.h>

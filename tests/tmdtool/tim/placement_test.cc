@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a TIM image and its CLUT may lie: each rule by a case that breaks only it.
 #include "tmdtool/tim/placement.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The TIM encoder: colour words, the depth it picks, palettes kept, quantising, and the exact
 // round trip PNG -> TIM -> PNG over many generated images.
 #include "tmdtool/tim/tim_encoder.h"

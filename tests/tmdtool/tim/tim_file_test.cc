@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The TIM codec's file layer: golden bytes of small images of each depth, written out by hand
 // from the format, read back texel by texel; CLUTs of several rows; refused files.
 #include "tmdtool/tim/tim_file.h"
