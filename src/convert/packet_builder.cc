@@ -148,8 +148,8 @@ size_t EncodePacket(const PacketLayout& layout, const PolygonRecord& polygon,
 }
 
 // Every polygon line, checked, in its 36-byte stored form, record n at byte 36 * n.
-void SpoolPolygons(InputFile& ply, const ModelCounts& counts) {
-  std::unique_ptr<OutputFile> spool = OutputFile::CreateScratch(kPolygonScratchName);
+void SpoolPolygons(platform::LockedScratchFile& file, InputFile& ply, const ModelCounts& counts) {
+  std::unique_ptr<OutputFile> spool = file.CreateWriter();
   if (spool == nullptr) Fail(Msg::kScratchCannotCreate, {kPolygonScratchName});
   for (int32_t i = 0; i < counts.polygonCount; ++i) {
     PolygonRecord record = ReadPolygonLine(ply);
@@ -179,8 +179,15 @@ PolygonRecord FetchPolygon(InputFile& spool, int32_t polygonNumber) {
 int32_t BuildPrimitivePackets(RunContext& context, platform::InputFile& mat,
                               platform::InputFile& ply, const ModelCounts& counts,
                               std::span<const TextureEntry> textures) {
-  SpoolPolygons(ply, counts);
-  std::unique_ptr<InputFile> spool = InputFile::Open(kPolygonScratchName);
+  // Runs that read models of one directory share its "~ply.tmp": each holds it from before it
+  // is emptied until after it is deleted, and a run that comes meanwhile waits. Holding it, a
+  // run waits for no other lock, so no two runs can wait for each other. After a fault the
+  // file stays behind and the lock goes as the run ends.
+  std::unique_ptr<platform::LockedScratchFile> file =
+      platform::LockedScratchFile::Take(kPolygonScratchName);
+  if (file == nullptr) Fail(Msg::kScratchCannotCreate, {kPolygonScratchName});
+  SpoolPolygons(*file, ply, counts);
+  std::unique_ptr<InputFile> spool = file->OpenReader();
   if (spool == nullptr) Fail(Msg::kScratchCannotCreate, {kPolygonScratchName});
 
   OutputFile& primitives = *context.scratch[kPrimScratch];
@@ -217,7 +224,7 @@ int32_t BuildPrimitivePackets(RunContext& context, platform::InputFile& mat,
 
   spool.reset();
   // A spool file left behind does no harm to the run; the next RSD file empties it anew.
-  platform::DeleteFile(kPolygonScratchName);
+  file->Delete();
   return static_cast<int32_t>(total);
 }
 

@@ -14,7 +14,9 @@ namespace tamrosk2 {
 // Reads the polygon lines of `ply` into the polygon scratch file "~ply.tmp" of the working
 // directory, then the material lines of `mat`, appends one packet per material line to the
 // primitive scratch file with a progress line each, deletes "~ply.tmp" and returns the bytes
-// appended. `textures` is the RSD file's texture table (empty when it has none).
+// appended. `textures` is the RSD file's texture table (empty when it has none). "~ply.tmp" is
+// held from before it is emptied until after it is deleted: a run that reads models of the
+// same directory meanwhile waits for it.
 // Ends the run, leaving "~ply.tmp" behind, with: the vertex or normal index message for an
 // index outside its list; the polygon number message for a material line naming no polygon
 // line; the FLAG message for a polygon kind above 3; the unsupported primitive message for

@@ -81,6 +81,7 @@ class InputFile {
   const std::string& name() const { return name_; }
 
  private:
+  friend class LockedScratchFile;
   InputFile(intptr_t handle, std::string name);
   bool Refill();
   // Positions the system's file at `target`, outside what the buffer holds.
@@ -130,6 +131,7 @@ class OutputFile {
   const std::string& name() const { return name_; }
 
  private:
+  friend class LockedScratchFile;
   OutputFile(intptr_t handle, std::string name);
 
   static constexpr size_t kBufferSize = 64 * 1024;
@@ -139,6 +141,41 @@ class OutputFile {
   std::vector<uint8_t> buffer_;
   size_t used_ = 0;
   bool failed_ = false;
+};
+
+// A scratch file of the working directory that runs take turns with: from before it is
+// emptied until after it is deleted, one run at a time holds it. The lock is a leaf: a run
+// that holds it waits for no other lock, so no two runs can wait for each other, and it is
+// not the working directory's own lock (LockWorkingDirectory), which a run whose starting
+// directory this is holds for its whole length.
+class LockedScratchFile {
+ public:
+  // Waits until no other run holds the file `path` of the working directory, then holds it.
+  // A file that another run deleted while this one waited is opened anew. Returns nullptr
+  // when the file cannot be opened or created, or its name is a symbolic link. Where the file
+  // system offers no lock the file is held unlocked, as the working directory is.
+  static std::unique_ptr<LockedScratchFile> Take(std::string_view path);
+
+  // Releases the lock; a file not deleted stays, with everything written to it. The files of
+  // CreateWriter and OpenReader must be gone first.
+  ~LockedScratchFile();
+  LockedScratchFile(const LockedScratchFile&) = delete;
+  LockedScratchFile& operator=(const LockedScratchFile&) = delete;
+
+  // The file emptied, for writing from its start. Returns nullptr when it cannot be emptied.
+  std::unique_ptr<OutputFile> CreateWriter();
+
+  // The file for reading from its start. Returns nullptr when it cannot be opened.
+  std::unique_ptr<InputFile> OpenReader();
+
+  // Deletes the file while it is still held. Returns false when it could not be deleted.
+  bool Delete();
+
+ private:
+  LockedScratchFile(intptr_t handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+
+  intptr_t handle_;   // POSIX: the locked descriptor; Windows: the mutex held, or -1
+  std::string path_;  // the name as given
 };
 
 // Deletes a file by its name as given. Returns false when it could not be deleted.

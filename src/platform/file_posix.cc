@@ -289,6 +289,63 @@ bool OutputFile::Close() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// LockedScratchFile
+
+std::unique_ptr<LockedScratchFile> LockedScratchFile::Take(std::string_view path) {
+  // The lock is on the file itself: an flock on the directory would be that directory's own
+  // lock, which a run started there holds for its whole length. The file is opened without
+  // emptying it, since the run that holds it may still be reading it back.
+  std::string native = NativePath(path);
+  if (native.empty()) return nullptr;
+  for (;;) {
+    int fd = OpenRetrying(native.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0666);
+    if (fd < 0) return nullptr;
+    int locked;
+    do {
+      locked = flock(fd, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    std::unique_ptr<LockedScratchFile> file(new LockedScratchFile(fd, std::string(path)));
+    // Without lock support the run goes on unlocked.
+    if (locked != 0) return file;
+    // The run that held the file deletes it before it lets go: the descriptor may name a
+    // file that no longer has this name, and a run that came later may have made a new one.
+    // Only the file that still bears the name is the one to hold.
+    struct stat held, named;
+    if (fstat(fd, &held) != 0) return file;
+    if (lstat(native.c_str(), &named) == 0) {
+      if (held.st_dev == named.st_dev && held.st_ino == named.st_ino) return file;
+    } else if (errno != ENOENT) {
+      return file;
+    }
+  }
+}
+
+LockedScratchFile::~LockedScratchFile() {
+  // The lock goes with the last descriptor of the open file: those of the writer and the
+  // reader share it, so it cannot be released while either is open.
+  if (handle_ >= 0) close(static_cast<int>(handle_));
+}
+
+std::unique_ptr<OutputFile> LockedScratchFile::CreateWriter() {
+  int fd = static_cast<int>(handle_);
+  if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) return nullptr;
+  int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return nullptr;
+  return std::unique_ptr<OutputFile>(new OutputFile(copy, path_));
+}
+
+std::unique_ptr<InputFile> LockedScratchFile::OpenReader() {
+  // The reader reads in place from offset 0, whatever the shared position.
+  int copy = fcntl(static_cast<int>(handle_), F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return nullptr;
+  std::unique_ptr<InputFile> file(new InputFile(copy, path_));
+  file->buffer_.resize(InputFile::kBufferSize);
+  return file;
+}
+
+bool LockedScratchFile::Delete() { return DeleteFile(path_); }
+
+// ---------------------------------------------------------------------------------------------
 // Deleting and directories
 
 bool DeleteFile(std::string_view path) { return unlink(NativePath(path).c_str()) == 0; }

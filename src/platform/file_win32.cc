@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,49 @@ std::string FoldedRoot(std::string_view root) {
   while (folded.size() > 2 && folded.back() == '/') folded.pop_back();
   if (folded == "/") folded.clear();
   return folded;
+}
+
+// The name of a lock on the working directory: `prefix` and a hash of the directory's full
+// path, so that one directory has one name however it is spelt. Returns nothing when the
+// directory cannot be told.
+std::optional<std::string> WorkingDirectoryLockName(const char* prefix) {
+  // One directory has one lock name however it is spelt: long names for 8.3 ones, one case,
+  // no trailing separator. The wide calls tell a directory of any length.
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(full.size()), full.data());
+    if (length == 0) return std::nullopt;
+    if (length < full.size()) {
+      full.resize(length);
+      break;
+    }
+    full.resize(length);
+  }
+  std::wstring longName(full.size() + MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length =
+        GetLongPathNameW(full.c_str(), longName.data(), static_cast<DWORD>(longName.size()));
+    if (length == 0) break;  // keep the path as it is
+    if (length < longName.size()) {
+      full = longName.substr(0, length);
+      break;
+    }
+    longName.resize(length);
+  }
+  while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
+  std::string key;
+  for (wchar_t c : full) {
+    if (c == L'/') c = L'\\';
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c + 0x20);
+    key.push_back(static_cast<char>(c & 0xFF));
+    key.push_back(static_cast<char>((c >> 8) & 0xFF));
+  }
+
+  // A backslash may not appear in the name after its namespace, so the path goes in hashed.
+  char name[64];
+  std::snprintf(name, sizeof name, "Local\\%s%016llx", prefix,
+                static_cast<unsigned long long>(Fnv1a(key)));
+  return std::string(name);
 }
 
 }  // namespace
@@ -376,6 +420,43 @@ bool OutputFile::Close() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// LockedScratchFile
+
+std::unique_ptr<LockedScratchFile> LockedScratchFile::Take(std::string_view path) {
+  // A named mutex of the working directory, apart from the directory's own lock. A thread
+  // owns a mutex and releases it at the end of the same packet pass, so a run in another
+  // thread of this process waits like one in another process.
+  intptr_t handle = kNoHandle;
+  if (std::optional<std::string> name = WorkingDirectoryLockName("tamrosk2-scratch-")) {
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, name->c_str());
+    if (mutex != nullptr) {
+      // A mutex left abandoned by a run that ended on a fault is handed over owned.
+      DWORD waited = WaitForSingleObject(mutex, INFINITE);
+      if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+        handle = ToInt(mutex);
+      } else {
+        CloseHandle(mutex);  // without a lock the run goes on unlocked
+      }
+    }
+  }
+  return std::unique_ptr<LockedScratchFile>(new LockedScratchFile(handle, std::string(path)));
+}
+
+LockedScratchFile::~LockedScratchFile() {
+  if (handle_ == kNoHandle) return;
+  ReleaseMutex(ToHandle(handle_));
+  CloseHandle(ToHandle(handle_));
+}
+
+std::unique_ptr<OutputFile> LockedScratchFile::CreateWriter() {
+  return OutputFile::CreateScratch(path_);
+}
+
+std::unique_ptr<InputFile> LockedScratchFile::OpenReader() { return InputFile::Open(path_); }
+
+bool LockedScratchFile::Delete() { return DeleteFile(path_); }
+
+// ---------------------------------------------------------------------------------------------
 // Deleting and directories
 
 bool DeleteFile(std::string_view path) {
@@ -442,51 +523,17 @@ bool ChangeDirectory(std::string_view path) {
 }
 
 bool LockWorkingDirectory() {
-  // One directory has one lock name however it is spelt: long names for 8.3 ones, one case,
-  // no trailing separator. The wide calls tell a directory of any length.
-  std::wstring full(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(full.size()), full.data());
-    if (length == 0) return false;
-    if (length < full.size()) {
-      full.resize(length);
-      break;
-    }
-    full.resize(length);
-  }
-  std::wstring longName(full.size() + MAX_PATH, L'\0');
-  for (;;) {
-    DWORD length =
-        GetLongPathNameW(full.c_str(), longName.data(), static_cast<DWORD>(longName.size()));
-    if (length == 0) break;  // keep the path as it is
-    if (length < longName.size()) {
-      full = longName.substr(0, length);
-      break;
-    }
-    longName.resize(length);
-  }
-  while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
-  std::string key;
-  for (wchar_t c : full) {
-    if (c == L'/') c = L'\\';
-    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c + 0x20);
-    key.push_back(static_cast<char>(c & 0xFF));
-    key.push_back(static_cast<char>((c >> 8) & 0xFF));
-  }
-
-  // A backslash may not appear in the name after its namespace, so the path goes in hashed.
-  char name[64];
-  std::snprintf(name, sizeof name, "Local\\tamrosk2-%016llx",
-                static_cast<unsigned long long>(Fnv1a(key)));
+  std::optional<std::string> name = WorkingDirectoryLockName("tamrosk2-");
+  if (!name) return false;
 
   // Another thread of this process would wait for ever on a mutex that this process owns and
   // never releases: a directory locked once is held for every later run in the process.
   static std::mutex guard;
   static std::vector<std::string> held;
   std::lock_guard<std::mutex> lock(guard);
-  if (std::find(held.begin(), held.end(), name) != held.end()) return true;
+  if (std::find(held.begin(), held.end(), *name) != held.end()) return true;
 
-  HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, name->c_str());
   if (mutex == nullptr) return false;
   // A mutex left abandoned by a run that ended without releasing it is handed over owned.
   DWORD waited = WaitForSingleObject(mutex, INFINITE);
@@ -494,7 +541,7 @@ bool LockWorkingDirectory() {
     CloseHandle(mutex);
     return false;
   }
-  held.emplace_back(name);
+  held.push_back(*name);
   // The handle stays open and the mutex owned on purpose: the lock lasts until the process
   // ends, whether the run completes or stops on a fault.
   return true;

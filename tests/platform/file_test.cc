@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "support/test_support.h"
 
@@ -182,6 +186,8 @@ TEST(Paths, LexicalAbsoluteResolvesDotsAndBackslashes) {
   EXPECT_EQ(LexicalAbsolute("/work/run", "../../../x"), "/x");
   EXPECT_EQ(LexicalAbsolute("/work/run", "C:\\x"), "/work/run/C:/x");
 }
+
+#include "locked_scratch_cases.inc"
 
 }  // namespace
 }  // namespace tamrosk2::platform

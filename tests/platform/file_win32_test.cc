@@ -352,6 +352,8 @@ TEST(Win32Paths, LexicalAbsoluteFoldsNamesAsTheFileSystemCompares) {
   }
 }
 
+#include "locked_scratch_cases.inc"
+
 }  // namespace
 }  // namespace tamrosk2::platform
 
