@@ -8,10 +8,10 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  std::string out, err;
+  tamrosk2::tmdtool::StreamSink out(stdout);
+  std::string err;
   int status = tamrosk2::tmdtool::RunTool(args, out, err);
-  bool written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
-  written &= std::fflush(stdout) == 0;
+  bool written = out.Flush();
   std::fwrite(err.data(), 1, err.size(), stderr);
   std::fflush(stderr);
   // Results that did not reach standard output are an I/O error, not a success.

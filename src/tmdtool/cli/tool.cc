@@ -73,18 +73,18 @@ bool HasTexturedPackets(const TmdFile& file) {
   return false;
 }
 
-int Dump(const ToolOptions& options, const TmdFile& file, std::string& out, std::string& err) {
-  DumpModel model = BuildDump(file);
-  out += options.json ? DumpJson(model, options.input) : DumpText(model, options.input);
-  if (model.problems.empty()) return kExitSuccess;
+int Dump(const ToolOptions& options, const TmdFile& file, OutputSink& out, std::string& err) {
+  std::vector<std::string> problems =
+      WriteDump(file, options.input, options.json ? DumpFormat::kJson : DumpFormat::kText, out);
+  if (problems.empty()) return kExitSuccess;
   err += "tmdtool: " + options.input + ": parts of it lie outside the file and are not shown (" +
-         std::to_string(model.problems.size()) + "); tmdtool check tells why\n";
+         std::to_string(problems.size()) + "); tmdtool check tells why\n";
   return kExitFailedCheck;
 }
 
-int Check(const ToolOptions& options, const TmdFile& file, std::string& out) {
+int Check(const ToolOptions& options, const TmdFile& file, OutputSink& out) {
   CheckReport report = CheckTmd(file.bytes());
-  out += options.input + ": " + FormatReport(report);
+  out.Write(options.input + ": " + FormatReport(report));
   return report.Passed() ? kExitSuccess : kExitFailedCheck;
 }
 
@@ -133,7 +133,7 @@ int RenderCommand(const ToolOptions& options, const TmdFile& file, std::string& 
 
 }  // namespace
 
-int RunTool(const std::vector<std::string>& args, std::string& out, std::string& err) {
+int RunTool(const std::vector<std::string>& args, OutputSink& out, std::string& err) {
   ToolOptions options;
   std::string error;
   if (!ParseToolCommandLine(args, options, error)) {
@@ -141,7 +141,7 @@ int RunTool(const std::vector<std::string>& args, std::string& out, std::string&
     return kExitUsageOrIo;
   }
   if (options.command == Command::kHelp) {
-    out += UsageText();
+    out.Write(UsageText());
     return kExitSuccess;
   }
   std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(options.input, err);

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The commands of tmdtool, run on files: results on `out`, messages on `err`, both plain
-// English; main writes them to standard output and standard error.
+// The commands of tmdtool, run on files: results on `out` as they are made, messages on
+// `err`, both plain English; main writes them to standard output and standard error.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "tmdtool/util/output_sink.h"
 
 namespace tamrosk2::tmdtool {
 
@@ -14,6 +16,6 @@ inline constexpr int kExitUsageOrIo = 2;
 
 // Runs the command that `args` (the arguments after the program name) names. Returns the exit
 // status: 0 success, 1 a file that fails a check, 2 a usage or I/O error.
-int RunTool(const std::vector<std::string>& args, std::string& out, std::string& err);
+int RunTool(const std::vector<std::string>& args, OutputSink& out, std::string& err);
 
 }  // namespace tamrosk2::tmdtool

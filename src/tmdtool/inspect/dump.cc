@@ -1,97 +1,215 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tmdtool/inspect/dump.h"
 
-#include <map>
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <optional>
 
 #include "common/little_endian.h"
+#include "tmdtool/tmd/packet_decoder.h"
 #include "tmdtool/util/text_format.h"
 
 namespace tamrosk2::tmdtool {
 namespace {
 
+constexpr size_t kChunkBytes = 64 * 1024;  // handed to the sink at a time
+constexpr uint32_t kNoList = UINT32_MAX;
+
 std::string N(uint64_t value) { return std::to_string(value); }
 
-void ReadVectors(const TmdFile& file, uint32_t index, const char* what, uint32_t offset,
-                 uint32_t count, std::vector<Vector3>& out, std::vector<std::string>& problems) {
-  for (uint32_t i = 0; i < count; ++i) {
-    std::optional<Vector3> vector = file.VectorAt(offset, i);
-    if (!vector) {
-      problems.push_back("object " + N(index) + ": " + what + " " + N(i) + " to " + N(count - 1) +
-                         " lie outside the file");
-      return;
-    }
-    out.push_back(*vector);
+// The vertex or the normal sections of every object, those that overlap at the same place of
+// their entries merged into one list.
+struct VectorList {
+  uint64_t fileOffset = 0;
+  uint64_t entries = 0;         // all inside the file
+  std::vector<uint32_t> users;  // the objects whose section lies in it, ascending
+};
+
+struct VectorRange {
+  uint32_t list = kNoList;  // kNoList for a section without an entry inside the file
+  uint64_t first = 0;       // the list's entry where the section begins
+  uint64_t available = 0;   // the section's entries inside the file
+};
+
+struct VectorLists {
+  std::vector<VectorRange> ranges;  // one per object
+  std::vector<VectorList> lists;    // numbered in the order of their first users
+};
+
+VectorLists PlanLists(const std::vector<ObjectEntry>& objects, uint64_t fileSize, bool normals) {
+  VectorLists plan;
+  plan.ranges.resize(objects.size());
+  struct Item {
+    uint64_t start, end;
+    uint32_t object;
+  };
+  std::vector<Item> items;
+  for (uint32_t i = 0; i < objects.size(); ++i) {
+    uint32_t offset = normals ? objects[i].normalOffset : objects[i].vertexOffset;
+    uint32_t count = normals ? objects[i].normalCount : objects[i].vertexCount;
+    uint64_t start = FileOffset(offset);
+    uint64_t inside = start < fileSize ? (fileSize - start) / kVectorEntryBytes : 0;
+    plan.ranges[i].available = std::min<uint64_t>(count, inside);
+    if (plan.ranges[i].available == 0) continue;
+    items.push_back({start, start + kVectorEntryBytes * plan.ranges[i].available, i});
   }
+  // Sections overlap as entries only at the same place of their 8-byte entries.
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    uint64_t ra = a.start % kVectorEntryBytes, rb = b.start % kVectorEntryBytes;
+    if (ra != rb) return ra < rb;
+    return a.start != b.start ? a.start < b.start : a.object < b.object;
+  });
+  std::vector<VectorList> merged;
+  uint64_t end = 0;
+  for (const Item& item : items) {
+    bool joins = !merged.empty() &&
+                 merged.back().fileOffset % kVectorEntryBytes == item.start % kVectorEntryBytes &&
+                 item.start < end;
+    if (!joins) {
+      merged.push_back(VectorList{item.start, 0, {}});
+      end = item.start;
+    }
+    end = std::max(end, item.end);
+    VectorList& list = merged.back();
+    list.entries = (end - list.fileOffset) / kVectorEntryBytes;
+    list.users.push_back(item.object);
+    plan.ranges[item.object].list = static_cast<uint32_t>(merged.size() - 1);
+    plan.ranges[item.object].first = (item.start - list.fileOffset) / kVectorEntryBytes;
+  }
+  // Numbered by their first users, the order in which the dump shows them.
+  std::vector<uint32_t> order(merged.size()), number(merged.size());
+  for (VectorList& list : merged) std::sort(list.users.begin(), list.users.end());
+  for (uint32_t k = 0; k < merged.size(); ++k) order[k] = k;
+  std::sort(order.begin(), order.end(),
+            [&](uint32_t a, uint32_t b) { return merged[a].users[0] < merged[b].users[0]; });
+  for (uint32_t k = 0; k < order.size(); ++k) {
+    number[order[k]] = k;
+    plan.lists.push_back(std::move(merged[order[k]]));
+  }
+  for (VectorRange& range : plan.ranges) {
+    if (range.list != kNoList) range.list = number[range.list];
+  }
+  return plan;
 }
 
-}  // namespace
-
-DumpModel BuildDump(const TmdFile& file) {
-  DumpModel model;
-  model.size = file.size();
-  model.header = file.Header();
-  model.addresses = file.addresses();
-  if (!model.header) {
-    model.problems.push_back("the file is shorter than the 12-byte header");
-    return model;
+// "object 3", "objects 0 and 2", "objects 0 to 99 and 120".
+std::string Users(const std::vector<uint32_t>& users) {
+  std::vector<std::string> runs;
+  for (size_t i = 0; i < users.size();) {
+    size_t j = i;
+    while (j + 1 < users.size() && users[j + 1] == users[j] + 1) ++j;
+    if (j == i + 1) j = i;  // two in a row read better as "3 and 4"
+    runs.push_back(N(users[i]) + (j > i ? " to " + N(users[j]) : ""));
+    i = j + 1;
   }
-  std::map<std::pair<uint32_t, uint32_t>, uint32_t> vertexSections, normalSections;
-  // Every packet takes 4 bytes at least, so a file whose objects do not overlap holds at most
-  // size / 4 of them; past that, objects share packets and showing them again would make the
-  // output grow with the square of the file.
-  uint64_t packetsLeft = file.size() / 4;
-  for (uint32_t i = 0; i < model.header->objectCount; ++i) {
-    std::optional<ObjectEntry> entry = file.Object(i);
-    if (!entry) {
-      model.problems.push_back("object table entries " + N(i) + " to " +
-                               N(model.header->objectCount - 1) + " lie outside the file");
-      break;
+  std::string text = users.size() == 1 ? "object " : "objects ";
+  for (size_t k = 0; k < runs.size(); ++k) {
+    text += (k == 0 ? "" : k + 1 == runs.size() ? " and " : ", ") + runs[k];
+  }
+  return text;
+}
+
+// The file read once through: header, object table, the lists, and the packets of each object
+// as the writers ask for them.
+class DumpSource {
+ public:
+  explicit DumpSource(const TmdFile& file) : file_(file), header_(file.Header()) {
+    if (!header_) {
+      problems_.push_back("the file is shorter than the 12-byte header");
+      return;
     }
-    DumpObject& object = model.objects.emplace_back();
-    object.index = i;
-    object.entry = *entry;
-    PacketWalk walk(file, *entry);
+    for (uint32_t i = 0; i < header_->objectCount; ++i) {
+      std::optional<ObjectEntry> entry = file.Object(i);
+      if (!entry) {
+        tableProblem_ = "object table entries " + N(i) + " to " + N(header_->objectCount - 1) +
+                        " lie outside the file";
+        break;
+      }
+      objects_.push_back(*entry);
+    }
+    vertices_ = PlanLists(objects_, file.size(), false);
+    normals_ = PlanLists(objects_, file.size(), true);
+  }
+
+  const TmdFile& file() const { return file_; }
+  const std::optional<TmdHeader>& header() const { return header_; }
+  const std::vector<ObjectEntry>& objects() const { return objects_; }
+  const VectorLists& lists(bool normals) const { return normals ? normals_ : vertices_; }
+
+  struct Packet {
+    uint32_t index = 0;
+    RawPacket raw;
+    std::optional<DecodedPacket> decoded;  // when a layout has the mode code and the ilen
+  };
+
+  // Hands each packet of object `i` to `each`, in file order, and notes what is left out.
+  void ForEachPacket(uint32_t i, const std::function<void(const Packet&)>& each) {
+    PacketWalk walk(file_, objects_[i]);
     while (!walk.Done()) {
-      if (packetsLeft == 0) {
-        model.problems.push_back("object " + N(i) + ": packet " + N(walk.NextIndex()) +
-                                 " and those after it are not shown: the objects' packets "
-                                 "overlap");
+      if (packetsLeft_ == 0) {
+        problems_.push_back("object " + N(i) + ": packet " + N(walk.NextIndex()) +
+                            " and those after it are not shown: the objects' packets overlap");
         break;
       }
       std::optional<RawPacket> raw = walk.Next();
       if (!raw) break;
-      --packetsLeft;
-      DumpPacket& packet = object.packets.emplace_back();
-      packet.index = walk.NextIndex() - 1;
-      packet.raw = *raw;
-      packet.decoded = DecodeRawPacket(*raw);
+      --packetsLeft_;
+      each(Packet{walk.NextIndex() - 1, *raw, DecodeRawPacket(*raw)});
     }
     if (walk.CutShort()) {
-      model.problems.push_back("object " + N(i) + ": packet " + N(walk.NextIndex()) +
-                               " at file offset " + N(walk.NextOffset()) +
-                               " and those after it lie outside the file");
+      problems_.push_back("object " + N(i) + ": packet " + N(walk.NextIndex()) +
+                          " at file offset " + N(walk.NextOffset()) +
+                          " and those after it lie outside the file");
     }
-    auto [vertices, freshVertices] =
-        vertexSections.try_emplace({entry->vertexOffset, entry->vertexCount}, i);
-    if (freshVertices) {
-      ReadVectors(file, i, "vertices", entry->vertexOffset, entry->vertexCount, object.vertices,
-                  model.problems);
-    } else if (entry->vertexCount > 0) {
-      object.verticesOf = vertices->second;
-    }
-    auto [normals, freshNormals] =
-        normalSections.try_emplace({entry->normalOffset, entry->normalCount}, i);
-    if (freshNormals) {
-      ReadVectors(file, i, "normals", entry->normalOffset, entry->normalCount, object.normals,
-                  model.problems);
-    } else if (entry->normalCount > 0) {
-      object.normalsOf = normals->second;
+    const ObjectEntry& e = objects_[i];
+    SectionProblem(i, "vertices", e.vertexCount, vertices_.ranges[i].available);
+    SectionProblem(i, "normals", e.normalCount, normals_.ranges[i].available);
+  }
+
+  // Entry `k` of a list. Never fails: lists lie inside the file.
+  Vector3 Entry(const VectorList& list, uint64_t k) const {
+    const uint8_t* p = file_.bytes().data() + list.fileOffset + kVectorEntryBytes * k;
+    return Vector3{static_cast<int16_t>(GetU16(p)), static_cast<int16_t>(GetU16(p + 2)),
+                   static_cast<int16_t>(GetU16(p + 4)), GetU16(p + 6)};
+  }
+
+  // The list that object `i` is the first to use, or nullptr.
+  const VectorList* ListShownWith(uint32_t i, bool normals) const {
+    const VectorLists& plan = lists(normals);
+    uint32_t list = plan.ranges[i].list;
+    if (list == kNoList || plan.lists[list].users[0] != i) return nullptr;
+    return &plan.lists[list];
+  }
+
+  // What could not be shown, the object table's end last.
+  std::vector<std::string> Problems() const {
+    std::vector<std::string> all = problems_;
+    if (!tableProblem_.empty()) all.push_back(tableProblem_);
+    return all;
+  }
+
+ private:
+  void SectionProblem(uint32_t i, const char* what, uint32_t count, uint64_t available) {
+    if (available < count) {
+      problems_.push_back("object " + N(i) + ": " + what + " " + N(available) + " to " +
+                          N(count - 1) + " lie outside the file");
     }
   }
-  return model;
-}
 
-namespace {
+  const TmdFile& file_;
+  std::optional<TmdHeader> header_;
+  std::vector<ObjectEntry> objects_;
+  VectorLists vertices_, normals_;
+  // Every packet takes 4 bytes at least, so a file whose objects do not overlap holds at most
+  // size / 4 of them; past that, objects share packets and showing them again would make the
+  // output grow with the square of the file.
+  uint64_t packetsLeft_ = file_.size() / 4;
+  std::vector<std::string> problems_;
+  std::string tableProblem_;
+};
+
+using DumpPacket = DumpSource::Packet;
 
 std::string Traits(const ModeTraits& t) {
   std::string text = KindName(t.kind);
@@ -164,61 +282,94 @@ void PacketText(const DumpPacket& packet, std::string& out) {
   }
 }
 
-std::string Section(const char* name, uint32_t offset, uint32_t count, const char* one,
-                    const char* many) {
-  return std::string("  ") + name + ": offset " + N(offset) + " (file offset " +
-         N(FileOffset(offset)) + "), " + N(count) + " " + (count == 1 ? one : many) + "\n";
+std::string SectionText(const char* name, uint32_t offset, uint32_t count, const char* one,
+                        const char* many, const VectorRange* range, const char* listName) {
+  std::string text = std::string("  ") + name + ": offset " + N(offset) + " (file offset " +
+                     N(FileOffset(offset)) + "), " + N(count) + " " + (count == 1 ? one : many);
+  if (range != nullptr && range->list != kNoList) {
+    uint64_t last = range->first + range->available - 1;
+    text += ", " +
+            (range->available == 1 ? "entry " + N(range->first)
+                                   : "entries " + N(range->first) + " to " + N(last)) +
+            " of " + listName + " " + N(range->list);
+  }
+  return text + "\n";
 }
 
-}  // namespace
+void ListText(const DumpSource& source, const VectorList& list, uint32_t number, bool normals,
+              OutputSink& out) {
+  std::string text = std::string("  ") + (normals ? "normal" : "vertex") + " list " + N(number) +
+                     ": file offset " + N(list.fileOffset) + ", " + N(list.entries) +
+                     (list.entries == 1 ? " entry" : " entries") + ", used by " +
+                     Users(list.users) + "\n";
+  for (uint64_t k = 0; k < list.entries; ++k) {
+    Vector3 v = source.Entry(list, k);
+    text += std::string("  ") + (normals ? "normal " : "vertex ") + N(k) + ": " +
+            std::to_string(v.x) + " " + std::to_string(v.y) + " " + std::to_string(v.z);
+    if (normals) text += " (" + Real(v.x) + " " + Real(v.y) + " " + Real(v.z) + ")";
+    text += "\n";
+    if (text.size() >= kChunkBytes) {
+      out.Write(text);
+      text.clear();
+    }
+  }
+  out.Write(text);
+}
 
-std::string DumpText(const DumpModel& model, std::string_view name) {
-  std::string out = "file: " + std::string(name) + ", " + N(model.size) + " bytes\n";
-  if (model.header) {
-    const TmdHeader& h = *model.header;
-    out += "header: identifier " + Hex(h.identifier, 2) + ", flags " + N(h.flags) + ", " +
-           N(h.objectCount) + (h.objectCount == 1 ? " object\n" : " objects\n");
-    out += "object table: file offset 12, " + N(kObjectEntryBytes * h.objectCount) +
-           " bytes (28 an object)\n";
-    if (model.addresses.resolved) {
-      out +=
+void WriteText(DumpSource& source, std::string_view name, OutputSink& out) {
+  const TmdFile& file = source.file();
+  std::string text = "file: " + std::string(name) + ", " + N(file.size()) + " bytes\n";
+  if (const std::optional<TmdHeader>& h = source.header()) {
+    text += "header: identifier " + Hex(h->identifier, 2) + ", flags " + N(h->flags) + ", " +
+            N(h->objectCount) + (h->objectCount == 1 ? " object\n" : " objects\n");
+    text += "object table: file offset 12, " + N(kObjectEntryBytes * h->objectCount) +
+            " bytes (28 an object)\n";
+    if (file.addresses().resolved) {
+      text +=
           "offsets: the file holds addresses (flags bit 0); shown here counted from the "
           "object table at address " +
-          Hex(model.addresses.base, 8) + "\n";
+          Hex(file.addresses().base, 8) + "\n";
     }
   }
-  for (const DumpObject& object : model.objects) {
-    const ObjectEntry& e = object.entry;
-    out += "\nobject " + N(object.index) + ": table entry at file offset " +
-           N(TmdFile::EntryFileOffset(object.index)) + "\n";
-    out += Section("vertices", e.vertexOffset, e.vertexCount, "entry", "entries");
-    out += Section("normals", e.normalOffset, e.normalCount, "entry", "entries");
-    out += Section("primitives", e.primitiveOffset, e.primitiveCount, "packet", "packets");
-    out += "  scale: " + std::to_string(e.scale) + "\n";
-    for (const DumpPacket& packet : object.packets) PacketText(packet, out);
-    if (object.verticesOf) out += "  vertices: those of object " + N(*object.verticesOf) + "\n";
-    if (object.normalsOf) out += "  normals: those of object " + N(*object.normalsOf) + "\n";
-    for (size_t i = 0; i < object.vertices.size(); ++i) {
-      const Vector3& v = object.vertices[i];
-      out += "  vertex " + N(i) + ": " + std::to_string(v.x) + " " + std::to_string(v.y) + " " +
-             std::to_string(v.z) + "\n";
+  out.Write(text);
+  for (uint32_t i = 0; i < source.objects().size(); ++i) {
+    const ObjectEntry& e = source.objects()[i];
+    const VectorRange& vertices = source.lists(false).ranges[i];
+    const VectorRange& normals = source.lists(true).ranges[i];
+    text = "\nobject " + N(i) + ": table entry at file offset " + N(TmdFile::EntryFileOffset(i)) +
+           "\n";
+    text += SectionText("vertices", e.vertexOffset, e.vertexCount, "entry", "entries", &vertices,
+                        "vertex list");
+    text += SectionText("normals", e.normalOffset, e.normalCount, "entry", "entries", &normals,
+                        "normal list");
+    text += SectionText("primitives", e.primitiveOffset, e.primitiveCount, "packet", "packets",
+                        nullptr, "");
+    text += "  scale: " + std::to_string(e.scale) + "\n";
+    source.ForEachPacket(i, [&](const DumpPacket& packet) {
+      PacketText(packet, text);
+      if (text.size() >= kChunkBytes) {
+        out.Write(text);
+        text.clear();
+      }
+    });
+    out.Write(text);
+    if (const VectorList* list = source.ListShownWith(i, false)) {
+      ListText(source, *list, vertices.list, false, out);
     }
-    for (size_t i = 0; i < object.normals.size(); ++i) {
-      const Vector3& n = object.normals[i];
-      out += "  normal " + N(i) + ": " + std::to_string(n.x) + " " + std::to_string(n.y) + " " +
-             std::to_string(n.z) + " (" + Real(n.x) + " " + Real(n.y) + " " + Real(n.z) + ")\n";
+    if (const VectorList* list = source.ListShownWith(i, true)) {
+      ListText(source, *list, normals.list, true, out);
     }
   }
-  for (const std::string& problem : model.problems) out += "not shown: " + problem + "\n";
-  return out;
+  text.clear();
+  for (const std::string& problem : source.Problems()) text += "not shown: " + problem + "\n";
+  out.Write(text);
 }
-
-namespace {
 
 // A tiny streaming JSON writer: the caller gives keys and values in order; commas and
 // indentation follow from the nesting.
 class Json {
  public:
+  explicit Json(OutputSink& sink) : sink_(sink) {}
   void Open(std::string_view key, char bracket) {
     Key(key);
     out_ += bracket;
@@ -229,6 +380,7 @@ class Json {
     first_.pop_back();
     if (!empty) Newline();
     out_ += bracket;
+    if (out_.size() >= kChunkBytes) Pass();
   }
   void Value(std::string_view key, std::string_view literal) {
     Key(key);
@@ -246,9 +398,17 @@ class Json {
     Value(key, text + "]");
   }
   void Raw(std::string_view key, const std::string& text) { Value(key, text); }
-  std::string Finish() { return std::move(out_) + "\n"; }
+  void Finish() {
+    out_ += '\n';
+    Pass();
+  }
 
  private:
+  // Hands what has been written so far to the sink.
+  void Pass() {
+    sink_.Write(out_);
+    out_.clear();
+  }
   void Key(std::string_view key) {
     if (!first_.empty()) {
       if (!first_.back()) out_ += ',';
@@ -261,15 +421,21 @@ class Json {
     out_ += '\n';
     out_.append(2 * first_.size(), ' ');
   }
+  OutputSink& sink_;
   std::string out_;
   std::vector<bool> first_;
 };
 
-void Section(Json& json, std::string_view key, uint32_t offset, uint32_t count) {
+void SectionJson(Json& json, std::string_view key, uint32_t offset, uint32_t count,
+                 const VectorRange* range) {
   json.Open(key, '{');
   json.Number("offset", offset);
   json.Number("fileOffset", FileOffset(offset));
   json.Number("count", count);
+  if (range != nullptr && range->list != kNoList) {
+    json.Number("list", range->list);
+    json.Number("firstEntry", range->first);
+  }
   json.Close('}');
 }
 
@@ -343,57 +509,89 @@ void PacketJson(Json& json, const DumpPacket& packet) {
   json.Close('}');
 }
 
-}  // namespace
+void ListJson(Json& json, const DumpSource& source, const VectorList& list, uint32_t number,
+              bool normals) {
+  json.Open(normals ? "normalList" : "vertexList", '{');
+  json.Number("index", number);
+  json.Number("fileOffset", list.fileOffset);
+  json.Number("count", list.entries);
+  std::string users = "[";
+  for (uint32_t user : list.users) users += (users.size() > 1 ? ", " : "") + N(user);
+  json.Raw("usedBy", users + "]");
+  json.Open("entries", '[');
+  for (uint64_t k = 0; k < list.entries; ++k) {
+    Vector3 v = source.Entry(list, k);
+    if (!normals) {
+      json.Numbers<int>("", {v.x, v.y, v.z});
+      continue;
+    }
+    json.Open("", '{');
+    json.Numbers<int>("fixed", {v.x, v.y, v.z});
+    json.Raw("real", RealsArray(v));
+    json.Close('}');
+  }
+  json.Close(']');
+  json.Close('}');
+}
 
-std::string DumpJson(const DumpModel& model, std::string_view name) {
-  Json json;
+void WriteJson(DumpSource& source, std::string_view name, OutputSink& out) {
+  const TmdFile& file = source.file();
+  Json json(out);
   json.Open("", '{');
   json.String("file", name);
-  json.Number("size", model.size);
-  if (model.header) {
+  json.Number("size", file.size());
+  if (const std::optional<TmdHeader>& h = source.header()) {
     json.Open("header", '{');
-    json.Number("identifier", model.header->identifier);
-    json.Number("flags", model.header->flags);
-    json.Number("objectCount", model.header->objectCount);
+    json.Number("identifier", h->identifier);
+    json.Number("flags", h->flags);
+    json.Number("objectCount", h->objectCount);
     json.Close('}');
-    if (model.addresses.resolved) json.Number("addressBase", model.addresses.base);
+    if (file.addresses().resolved) json.Number("addressBase", file.addresses().base);
   } else {
     json.Value("header", "null");
   }
   json.Open("objects", '[');
-  for (const DumpObject& object : model.objects) {
-    const ObjectEntry& e = object.entry;
+  for (uint32_t i = 0; i < source.objects().size(); ++i) {
+    const ObjectEntry& e = source.objects()[i];
+    const VectorRange& vertices = source.lists(false).ranges[i];
+    const VectorRange& normals = source.lists(true).ranges[i];
     json.Open("", '{');
-    json.Number("index", object.index);
-    json.Number("entryFileOffset", TmdFile::EntryFileOffset(object.index));
-    Section(json, "vertexSection", e.vertexOffset, e.vertexCount);
-    Section(json, "normalSection", e.normalOffset, e.normalCount);
-    Section(json, "primitiveSection", e.primitiveOffset, e.primitiveCount);
+    json.Number("index", i);
+    json.Number("entryFileOffset", TmdFile::EntryFileOffset(i));
+    SectionJson(json, "vertexSection", e.vertexOffset, e.vertexCount, &vertices);
+    SectionJson(json, "normalSection", e.normalOffset, e.normalCount, &normals);
+    SectionJson(json, "primitiveSection", e.primitiveOffset, e.primitiveCount, nullptr);
     json.Signed("scale", e.scale);
     json.Open("packets", '[');
-    for (const DumpPacket& packet : object.packets) PacketJson(json, packet);
+    source.ForEachPacket(i, [&](const DumpPacket& packet) { PacketJson(json, packet); });
     json.Close(']');
-    json.Open("vertices", '[');
-    for (const Vector3& v : object.vertices) json.Numbers<int>("", {v.x, v.y, v.z});
-    json.Close(']');
-    if (object.verticesOf) json.Number("verticesOf", *object.verticesOf);
-    json.Open("normals", '[');
-    for (const Vector3& n : object.normals) {
-      json.Open("", '{');
-      json.Numbers<int>("fixed", {n.x, n.y, n.z});
-      json.Raw("real", RealsArray(n));
-      json.Close('}');
+    if (const VectorList* list = source.ListShownWith(i, false)) {
+      ListJson(json, source, *list, vertices.list, false);
     }
-    json.Close(']');
-    if (object.normalsOf) json.Number("normalsOf", *object.normalsOf);
+    if (const VectorList* list = source.ListShownWith(i, true)) {
+      ListJson(json, source, *list, normals.list, true);
+    }
     json.Close('}');
   }
   json.Close(']');
   json.Open("problems", '[');
-  for (const std::string& problem : model.problems) json.String("", problem);
+  for (const std::string& problem : source.Problems()) json.String("", problem);
   json.Close(']');
   json.Close('}');
-  return json.Finish();
+  json.Finish();
+}
+
+}  // namespace
+
+std::vector<std::string> WriteDump(const TmdFile& file, std::string_view name, DumpFormat format,
+                                   OutputSink& out) {
+  DumpSource source(file);
+  if (format == DumpFormat::kJson) {
+    WriteJson(source, name, out);
+  } else {
+    WriteText(source, name, out);
+  }
+  return source.Problems();
 }
 
 }  // namespace tamrosk2::tmdtool

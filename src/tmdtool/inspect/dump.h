@@ -1,55 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tmdtool dump: the whole file decoded, as text or as one JSON document (its schema is
-// dump.schema.json beside this file).
+// dump.schema.json beside this file), written as it goes.
+//
+// Objects made from one model share its vertices and normals, and an object may begin its
+// section anywhere inside another's. Sections of one kind that overlap (at the same place of
+// their 8-byte entries) make one list, shown once, with the first object that uses it; every
+// object names the list and the entries of it that it uses. So the output and the memory
+// stay in proportion to the file, however many objects share one list.
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "tmdtool/tmd/packet_decoder.h"
 #include "tmdtool/tmd/tmd_file.h"
+#include "tmdtool/util/output_sink.h"
 
 namespace tamrosk2::tmdtool {
 
-struct DumpPacket {
-  uint32_t index = 0;
-  RawPacket raw;
-  // Decoded only when a layout has the mode code and the same ilen; else only the words show.
-  std::optional<DecodedPacket> decoded;
-};
+enum class DumpFormat { kText, kJson };
 
-struct DumpObject {
-  uint32_t index = 0;
-  ObjectEntry entry;
-  std::vector<DumpPacket> packets;
-  std::vector<Vector3> vertices;
-  std::vector<Vector3> normals;
-  // Objects made from one model share its sections: an object whose section (offset and
-  // count) an earlier object has shows none itself and names that object here.
-  std::optional<uint32_t> verticesOf, normalsOf;
-};
-
-struct DumpModel {
-  uint64_t size = 0;
-  std::optional<TmdHeader> header;
-  AddressBase addresses;
-  std::vector<DumpObject> objects;
-  // What could not be shown because it lies outside the file, one sentence each.
-  std::vector<std::string> problems;
-};
-
-// Reads everything that lies inside the file. Never fails: what lies outside it is left out
-// and named in `problems`.
-DumpModel BuildDump(const TmdFile& file);
-
-// The dump as text, one fact a line. Never fails.
-std::string DumpText(const DumpModel& model, std::string_view name);
-
-// The dump as one JSON document, ending with a newline. Never fails.
-std::string DumpJson(const DumpModel& model, std::string_view name);
+// Writes the dump of `file`, named `name` in it, to `out`. Returns what could not be shown
+// because it lies outside the file, one sentence each (the dump ends with them too). Never
+// fails.
+std::vector<std::string> WriteDump(const TmdFile& file, std::string_view name, DumpFormat format,
+                                   OutputSink& out);
 
 }  // namespace tamrosk2::tmdtool

@@ -3,7 +3,9 @@
 // error, and tmdtool check over every kind of file tamrosk2 writes (the example models and
 // the small models of the linker's own end-to-end tests).
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "support/test_support.h"
@@ -294,6 +296,56 @@ TEST(TmdtoolTool, FilesWhoseOffsetsAreAddressesReadFromTheirOneBase) {
   EXPECT_EQ(brokenRender.err.substr(0, brokenRender.err.find('\n') + 1),
             "broken.tmd: error: file offset 4: " + error + "\n");
   EXPECT_FALSE(FileExists(dir.Join("broken.png")));
+}
+
+// `objects` objects over one list of 2 * `objects` vertices (the last one unused), object i
+// using entries i to i + objects - 1, with one flat unlit triangle of its first three.
+std::string ManyObjectsOverOneList(uint32_t objects) {
+  uint32_t table = 28 * objects, packets = 16 * objects;
+  std::string file = Header(objects);
+  for (uint32_t i = 0; i < objects; ++i) {
+    file += Words({table + packets + 8 * i, objects, 0, 0, table + 16 * i, 1, 0});
+  }
+  for (uint32_t i = 0; i < objects; ++i) {
+    file += Bytes({4, 3, 1, 0x21}) + Bytes({200, 100, 50, 0x21}) + Pair(0, 1) + Pair(2, 0);
+  }
+  for (uint32_t k = 0; k < 2 * objects; ++k) {
+    file += Vector(static_cast<int>(k % 100), static_cast<int>(k / 100), 0);
+  }
+  return file;
+}
+
+TEST(TmdtoolTool, DumpOfThousandsOfObjectsOverOneListStaysInProportionToTheFile) {
+  constexpr uint32_t kObjects = 5000;
+  TempDir dir;
+  std::string file = ManyObjectsOverOneList(kObjects);
+  WriteFile(dir.Join("shared.tmd"), file);
+  for (const char* format : {"text", "json"}) {
+    std::vector<std::string> args = {"dump", "shared.tmd"};
+    if (std::string(format) == "json") args.insert(args.begin() + 1, "--json");
+    ToolRun run = RunTmdtool(dir.path(), args);
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Each object in full would be 5000 x 5000 vertices, hundreds of megabytes.
+    EXPECT_LT(run.out.size(), 20 * file.size()) << format;
+    // The largest child so far: the whole file, buffers, the plan of the lists.
+    EXPECT_LT(usage.ru_maxrss, 160 * 1024) << format;
+    std::printf("dump %s: file %zu bytes, %u objects, output %zu bytes, peak memory %ld KiB\n",
+                format, file.size(), kObjects, run.out.size(), usage.ru_maxrss);
+    if (std::string(format) == "json") {
+      EXPECT_EQ(run.out.find("\"vertexList\""), run.out.rfind("\"vertexList\""));
+      continue;
+    }
+    EXPECT_NE(run.out.find("  vertex list 0: file offset 220012, 9999 entries, used by objects 0 "
+                           "to 4999\n"),
+              std::string::npos);
+    EXPECT_EQ(run.out.find("vertex list 1"), std::string::npos);
+    EXPECT_NE(run.out.find("object 4999: table entry at file offset 139984\n"
+                           "  vertices: offset 259992 (file offset 260004), 5000 entries, "
+                           "entries 4999 to 9998 of vertex list 0\n"),
+              std::string::npos);
+  }
 }
 
 TEST(TmdtoolTool, DumpOfACutShortFileSaysWhatIsLeftOut) {
