@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/tmd_format.h"
+
 namespace tamrosk2 {
 
 // Paths and text lines live in 512-byte buffers in the file formats' tradition: at most 511
@@ -63,7 +65,7 @@ struct TextureEntry {
 // One PLY polygon line: kind, four vertex indices, four normal indices. A sprite keeps its
 // width and height in place of vertex indices 1 and 2.
 struct PolygonRecord {
-  int32_t flag = 0;  // 0 triangle, 1 quadrilateral, 2 line, 3 sprite
+  int32_t flag = 0;  // 0 triangle, 1 quadrilateral, 2 line, 3 sprite: PolygonKindOfFlag
   std::array<int32_t, 4> vertexIndex{};
   std::array<int32_t, 4> normalIndex{};
 };
@@ -95,7 +97,6 @@ struct VectorEntry {
 };
 using VertexEntry = VectorEntry;
 using NormalEntry = VectorEntry;
-inline constexpr size_t kVectorEntryBytes = 8;
 
 enum class VectorKind { kVertex, kNormal };
 

@@ -6,6 +6,7 @@
 #include "common/fault.h"
 #include "common/little_endian.h"
 #include "common/packet_layouts.h"
+#include "common/tmd_format.h"
 #include "convert/polygon_material.h"
 
 namespace tamrosk2 {
@@ -39,7 +40,7 @@ bool OutOfRange(int32_t index, int32_t count) { return index < 0 || index >= cou
 // checked; every other kind has all four positions checked, used or not. Without normals
 // there is nothing to check the normal indices against.
 void CheckIndices(const PolygonRecord& record, int32_t polygon, const ModelCounts& counts) {
-  int32_t vertexPositions = record.flag == 3 ? 1 : 4;
+  int32_t vertexPositions = PolygonKindOfFlag(record.flag) == PolygonKind::kSprite ? 1 : 4;
   for (int32_t j = 0; j < vertexPositions; ++j) {
     if (OutOfRange(record.vertexIndex[j], counts.vertexCount)) {
       Fail(Msg::kVertexIndexInvalid, {polygon, j});
@@ -64,21 +65,21 @@ uint32_t SpriteSizeCode(const PolygonRecord& record) {
   return 0;
 }
 
-// The mode code of a polygon of kind 0 to 3 drawn by a material line. Bit 2 of flags lands in
-// bit 1 of the code, which no layout has.
-uint8_t ModeCode(const PolygonRecord& record, const MaterialRecord& material) {
+// The mode code of a polygon of a known kind drawn by a material line. Bit 2 of flags lands
+// in bit 1 of the code, which no layout has.
+uint8_t ModeCode(PolygonKind kind, const PolygonRecord& record, const MaterialRecord& material) {
   uint32_t flags = static_cast<uint32_t>(material.flags);
   uint32_t unsupported = (flags >> 2) & 1;
   char letter = material.materialType;
-  switch (record.flag) {
-    case 0:
-    case 1: {
+  switch (kind) {
+    case PolygonKind::kTriangle:
+    case PolygonKind::kQuadrilateral: {
       uint32_t textured = letter == 'D' || letter == 'H' || letter == 'T';
-      return static_cast<uint8_t>(32 + 16 * (material.shading & 1u) +
-                                  8 * static_cast<uint32_t>(record.flag) + 4 * textured +
-                                  2 * unsupported + (flags & 1));
+      uint32_t quadrilateral = kind == PolygonKind::kQuadrilateral;
+      return static_cast<uint8_t>(32 + 16 * (material.shading & 1u) + 8 * quadrilateral +
+                                  4 * textured + 2 * unsupported + (flags & 1));
     }
-    case 2:
+    case PolygonKind::kLine:
       return static_cast<uint8_t>(64 + 16 * (letter != 'C' ? 1u : 0u) + 2 * unsupported);
     default:
       return static_cast<uint8_t>(100 + 8 * SpriteSizeCode(record) + 2 * unsupported);
@@ -199,10 +200,9 @@ int32_t BuildPrimitivePackets(RunContext& context, platform::InputFile& mat,
       Fail(Msg::kPolygonNumberInvalid, {m, material.polygonNumber});
     }
     PolygonRecord polygon = FetchPolygon(*spool, material.polygonNumber);
-    if (static_cast<uint32_t>(polygon.flag) > 3) {
-      Fail(Msg::kFlagUnsupported, {material.polygonNumber});
-    }
-    uint8_t mode = ModeCode(polygon, material);
+    PolygonKind kind = PolygonKindOfFlag(polygon.flag);
+    if (kind == PolygonKind::kUnknown) Fail(Msg::kFlagUnsupported, {material.polygonNumber});
+    uint8_t mode = ModeCode(kind, polygon, material);
     const PacketLayout* layout = FindPacketLayout(mode, material.materialType == 'G');
     if (layout == nullptr) Fail(Msg::kPrimitiveUnsupported, {m, material.polygonNumber});
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/fault.h"
-#include "common/little_endian.h"
+#include "common/tmd_format.h"
 #include "platform/file.h"
 #include "tmd/group_lists.h"
 #include "tmd/packet_table.h"
@@ -15,11 +15,6 @@
 
 namespace tamrosk2 {
 namespace {
-
-// The header: identifier 0x41, flags 0, the number of objects.
-constexpr uint32_t kTmdIdentifier = 0x41;
-constexpr size_t kHeaderBytes = 12;
-constexpr uint64_t kWordBytes = 4;
 
 // A count that went negative contributed nothing.
 uint64_t NonNegative(int32_t value) { return value > 0 ? static_cast<uint64_t>(value) : 0; }
@@ -51,30 +46,25 @@ std::unique_ptr<platform::InputFile> OpenScratch(const char* name) {
 // missing bytes; the copy itself stops at the end of the file all the same.
 void CheckHolds(const platform::InputFile& file, uint64_t words) {
   int64_t size = file.Size();
-  if (size >= 0 && static_cast<uint64_t>(size) < words * kWordBytes) {
+  if (size >= 0 && static_cast<uint64_t>(size) < words * kTmdWordBytes) {
     Fail(Msg::kFileEnded, {file.name()});
   }
 }
 
 // One object table entry; offsets count from the start of the table and keep their low 32
-// bits.
-struct ObjectEntry {
-  uint64_t vertexOffset;
-  int32_t vertexCount;
-  uint64_t normalOffset;
-  int32_t normalCount;
-  uint64_t primitiveOffset;
-  uint32_t primitiveCount;
-};
-
-void WriteEntry(TmdWriter& writer, const ObjectEntry& entry) {
-  std::array<uint8_t, kObjectEntryBytes> bytes{};  // the seventh word, the scale, stays 0
-  PutU32(&bytes[0], static_cast<uint32_t>(entry.vertexOffset));
-  PutU32(&bytes[4], static_cast<uint32_t>(entry.vertexCount));
-  PutU32(&bytes[8], static_cast<uint32_t>(entry.normalOffset));
-  PutU32(&bytes[12], static_cast<uint32_t>(entry.normalCount));
-  PutU32(&bytes[16], static_cast<uint32_t>(entry.primitiveOffset));
-  PutU32(&bytes[20], entry.primitiveCount);
+// bits; the scale stays 0.
+void WriteEntry(TmdWriter& writer, uint64_t vertexOffset, int32_t vertexCount,
+                uint64_t normalOffset, int32_t normalCount, uint64_t primitiveOffset,
+                uint32_t primitiveCount) {
+  ObjectTableEntry entry;
+  entry.vertexOffset = static_cast<uint32_t>(vertexOffset);
+  entry.vertexCount = static_cast<uint32_t>(vertexCount);
+  entry.normalOffset = static_cast<uint32_t>(normalOffset);
+  entry.normalCount = static_cast<uint32_t>(normalCount);
+  entry.primitiveOffset = static_cast<uint32_t>(primitiveOffset);
+  entry.primitiveCount = primitiveCount;
+  std::array<uint8_t, kObjectEntryBytes> bytes;
+  PutObjectTableEntry(entry, bytes.data());
   writer.WriteEntry(bytes);
 }
 
@@ -131,10 +121,8 @@ void AssembleTmd(RunContext& context, std::span<const ObjectSummary> summaries) 
 
   const uint32_t objectCount =
       grouped ? static_cast<uint32_t>(context.groupTotal) : static_cast<uint32_t>(summaries.size());
-  uint8_t header[kHeaderBytes];
-  PutU32(header, kTmdIdentifier);
-  PutU32(header + 4, 0);
-  PutU32(header + 8, objectCount);
+  uint8_t header[kTmdHeaderBytes];
+  PutTmdHeader({kTmdIdentifier, 0, objectCount}, header);
   tmd->Write(header, sizeof header);
 
   std::array<std::unique_ptr<platform::InputFile>, kScratchNames.size()> scratch;
@@ -165,15 +153,15 @@ void AssembleTmd(RunContext& context, std::span<const ObjectSummary> summaries) 
       primitiveBytes += bytes;
     });
   } else {
-    CheckHolds(prim, sums.primitiveBytes / kWordBytes);
+    CheckHolds(prim, sums.primitiveBytes / kTmdWordBytes);
   }
-  CheckHolds(vert, sums.vertexBytes / kWordBytes);
-  CheckHolds(noml, sums.normalBytes / kWordBytes);
+  CheckHolds(vert, sums.vertexBytes / kTmdWordBytes);
+  CheckHolds(noml, sums.normalBytes / kTmdWordBytes);
 
   const uint64_t tableBytes = uint64_t{objectCount} * kObjectEntryBytes;
   const uint64_t total =
-      kHeaderBytes + tableBytes + primitiveBytes + sums.vertexBytes + sums.normalBytes;
-  TmdWriter writer(console, *tmd, kHeaderBytes, static_cast<uint32_t>(total));
+      kTmdHeaderBytes + tableBytes + primitiveBytes + sums.vertexBytes + sums.normalBytes;
+  TmdWriter writer(console, *tmd, kTmdHeaderBytes, static_cast<uint32_t>(total));
 
   // The groups of one RSD file share its vertex and normal sections; only their packets
   // differ.
@@ -184,13 +172,13 @@ void AssembleTmd(RunContext& context, std::span<const ObjectSummary> summaries) 
   for (const ObjectSummary& summary : summaries) {
     if (grouped) {
       for (uint64_t i = 0; i < NonNegative(summary.groupCount); ++i, ++group) {
-        WriteEntry(writer, {vertexOffset, summary.vertexCount, normalOffset, summary.normalCount,
-                            primitiveOffset, groups[group].count});
+        WriteEntry(writer, vertexOffset, summary.vertexCount, normalOffset, summary.normalCount,
+                   primitiveOffset, groups[group].count);
         primitiveOffset += groups[group].bytes;
       }
     } else {
-      WriteEntry(writer, {vertexOffset, summary.vertexCount, normalOffset, summary.normalCount,
-                          primitiveOffset, static_cast<uint32_t>(summary.primitiveCount)});
+      WriteEntry(writer, vertexOffset, summary.vertexCount, normalOffset, summary.normalCount,
+                 primitiveOffset, static_cast<uint32_t>(summary.primitiveCount));
       primitiveOffset += NonNegative(summary.primitiveBytes);
     }
     vertexOffset += NonNegative(summary.vertexBytes);
@@ -206,16 +194,16 @@ void AssembleTmd(RunContext& context, std::span<const ObjectSummary> summaries) 
       for (uint64_t k : list) writer.WriteWords(packets.SeekPacket(k), primitiveSide.get());
     });
   } else {
-    writer.CopyWords(prim, sums.primitiveBytes / kWordBytes, primitiveSide.get());
+    writer.CopyWords(prim, sums.primitiveBytes / kTmdWordBytes, primitiveSide.get());
   }
   // Closed before the vertex side file is created, which may bear the same name.
   primitiveSide.Close();
 
   SideFile vertexSide;
   if (options.vertexSideFile || options.normalSideFile) vertexSide.Create(options.vertexSidePath);
-  writer.CopyWords(vert, sums.vertexBytes / kWordBytes,
+  writer.CopyWords(vert, sums.vertexBytes / kTmdWordBytes,
                    options.vertexSideFile ? vertexSide.get() : nullptr);
-  writer.CopyWords(noml, sums.normalBytes / kWordBytes,
+  writer.CopyWords(noml, sums.normalBytes / kTmdWordBytes,
                    options.normalSideFile ? vertexSide.get() : nullptr);
 
   console.Print(Msg::kProgressEnd);

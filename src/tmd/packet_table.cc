@@ -2,12 +2,13 @@
 #include "tmd/packet_table.h"
 
 #include "common/fault.h"
+#include "common/packet_layouts.h"
+#include "common/tmd_format.h"
 
 namespace tamrosk2 {
 namespace {
 
 // The packet header is olen, ilen, flag, mode: the body word count is its second byte.
-constexpr size_t kHeaderBytes = 4;
 constexpr size_t kIlenByte = 1;
 
 }  // namespace
@@ -18,12 +19,14 @@ void PacketTable::Load(platform::InputFile& prim, uint64_t count) {
   // the file can hold stops at the file's end instead of growing the table.
   uint64_t offset = 0;
   for (uint64_t k = 0; k < count; ++k) {
-    if (prim.Read(packet_, kHeaderBytes) != kHeaderBytes) Fail(Msg::kFileEnded, {prim.name()});
-    size_t bodyBytes = size_t{packet_[kIlenByte]} * 4;
-    if (prim.Read(packet_ + kHeaderBytes, bodyBytes) != bodyBytes) {
+    if (prim.Read(packet_, kPacketHeaderBytes) != kPacketHeaderBytes) {
       Fail(Msg::kFileEnded, {prim.name()});
     }
-    offset += kHeaderBytes + bodyBytes;
+    size_t bodyBytes = size_t{packet_[kIlenByte]} * kTmdWordBytes;
+    if (prim.Read(packet_ + kPacketHeaderBytes, bodyBytes) != bodyBytes) {
+      Fail(Msg::kFileEnded, {prim.name()});
+    }
+    offset += kPacketHeaderBytes + bodyBytes;
     starts_.push_back(offset);
   }
 }

@@ -13,8 +13,6 @@ namespace {
 // that no word costs a call of its own while the console still shows every word.
 constexpr size_t kCopyBlockBytes = 64 * 1024;
 
-constexpr size_t kWordBytes = 4;
-
 }  // namespace
 
 void TmdWriter::WriteEntry(std::span<const uint8_t, kObjectEntryBytes> entry) {
@@ -26,21 +24,21 @@ void TmdWriter::WriteEntry(std::span<const uint8_t, kObjectEntryBytes> entry) {
 void TmdWriter::WriteWords(std::span<const uint8_t> words, platform::OutputFile* side) {
   file_.Write(words.data(), words.size());
   if (side != nullptr) side->Write(words.data(), words.size());
-  for (size_t i = 0; i + kWordBytes <= words.size(); i += kWordBytes) {
-    written_ += kWordBytes;
+  for (size_t i = 0; i + kTmdWordBytes <= words.size(); i += kTmdWordBytes) {
+    written_ += kTmdWordBytes;
     console_.ByteProgress(static_cast<int32_t>(written_), static_cast<int32_t>(total_));
   }
 }
 
 void TmdWriter::CopyWords(platform::InputFile& from, uint64_t words, platform::OutputFile* side) {
   std::vector<uint8_t> block(
-      static_cast<size_t>(std::min<uint64_t>(words * kWordBytes, kCopyBlockBytes)));
-  uint64_t remaining = words * kWordBytes;
+      static_cast<size_t>(std::min<uint64_t>(words * kTmdWordBytes, kCopyBlockBytes)));
+  uint64_t remaining = words * kTmdWordBytes;
   while (remaining > 0) {
     size_t want = static_cast<size_t>(std::min<uint64_t>(remaining, block.size()));
     size_t got = from.Read(block.data(), want);
     // A word cut off by the end of the file is not copied.
-    WriteWords(std::span<const uint8_t>(block).first(got - got % kWordBytes), side);
+    WriteWords(std::span<const uint8_t>(block).first(got - got % kTmdWordBytes), side);
     if (got < want) Fail(Msg::kFileEnded, {from.name()});
     remaining -= want;
   }

@@ -8,11 +8,10 @@
 #include <span>
 
 #include "common/console.h"
+#include "common/tmd_format.h"
 #include "platform/file.h"
 
 namespace tamrosk2 {
-
-inline constexpr size_t kObjectEntryBytes = 28;  // seven 32-bit words
 
 class TmdWriter {
  public:

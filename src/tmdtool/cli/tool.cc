@@ -62,7 +62,7 @@ bool Passes(const TmdFile& file, const std::string& name, std::string& err) {
 bool HasTexturedPackets(const TmdFile& file) {
   std::optional<TmdHeader> header = file.Header();
   for (uint32_t i = 0; header && i < header->objectCount; ++i) {
-    std::optional<ObjectEntry> entry = file.Object(i);
+    std::optional<ObjectTableEntry> entry = file.Object(i);
     if (!entry) break;
     PacketWalk walk(file, *entry);
     while (std::optional<RawPacket> raw = walk.Next()) {

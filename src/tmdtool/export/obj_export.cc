@@ -134,7 +134,7 @@ class Exporter {
     return it->second;
   }
 
-  void Object(uint32_t index, const ObjectEntry& entry) {
+  void Object(uint32_t index, const ObjectTableEntry& entry) {
     obj_ += "o object_" + N(index) + "\n";
     uint32_t vertices = 0, normals = 0;
     uint64_t vBase = Section(vertexSections_, vertexCount_, "v", entry.vertexOffset,
@@ -158,7 +158,7 @@ class Exporter {
         obj_ += "# packet " + N(k) + ": an index lies past the object's vertices or normals\n";
         continue;
       }
-      if (p.traits.kind == PrimitiveKind::kSprite) {
+      if (p.traits.kind == PolygonKind::kSprite) {
         obj_ += "# packet " + N(k) + ": sprite at vertex " + N(vBase + p.vertices[0]) + ", " +
                 N(p.width) + " x " + N(p.height) + " texels from (" + N(p.uv[0].u) + ", " +
                 N(p.uv[0].v) + "), texture page " + Hex(p.texturePage, 4) + ", CLUT " +
@@ -189,14 +189,14 @@ class Exporter {
         obj_ += "f " + ca + " " + (keepOrder ? cb + " " + cc : cc + " " + cb) + "\n";
       };
       switch (p.traits.kind) {
-        case PrimitiveKind::kTriangle:
+        case PolygonKind::kTriangle:
           face(0, 1, 2);
           break;
-        case PrimitiveKind::kQuadrilateral:
+        case PolygonKind::kQuadrilateral:
           face(0, 1, 2);
           face(1, 3, 2);
           break;
-        case PrimitiveKind::kLine:
+        case PolygonKind::kLine:
           obj_ += "l " + N(vBase + p.vertices[0]) + " " + N(vBase + p.vertices[1]) + "\n";
           break;
         default:
@@ -213,7 +213,7 @@ class Exporter {
 
   // True when the face (a, c, b), the order the file's own winding gives, turns its back on
   // the normals of its corners.
-  bool FacesAgainstNormals(const ObjectEntry& entry, const DecodedPacket& p, int a, int b,
+  bool FacesAgainstNormals(const ObjectTableEntry& entry, const DecodedPacket& p, int a, int b,
                            int c) const {
     std::array<double, 3> va = Turned(entry.vertexOffset, p.vertices[a]);
     std::array<double, 3> vb = Turned(entry.vertexOffset, p.vertices[b]);

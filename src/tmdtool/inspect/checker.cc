@@ -5,14 +5,12 @@
 #include <cstdio>
 #include <map>
 
+#include "tmdtool/tim/tim_file.h"
 #include "tmdtool/tmd/packet_decoder.h"
 #include "tmdtool/tmd/tmd_file.h"
 
 namespace tamrosk2::tmdtool {
 namespace {
-
-constexpr int kFrameBufferWidth = 1024;
-constexpr int kFrameBufferHeight = 512;
 
 enum class SectionKind : uint8_t { kPrimitives, kVertices, kNormals };
 
@@ -81,7 +79,7 @@ class Checker {
                  "file works only loaded there",
                  addresses.base));
     }
-    tableEnd_ = kHeaderBytes + kObjectEntryBytes * header->objectCount;
+    tableEnd_ = kTmdHeaderBytes + kObjectEntryBytes * uint64_t{header->objectCount};
     report_.objects = header->objectCount;
     for (uint32_t i = 0; i < header->objectCount; ++i) CheckObject(i, *file_.Object(i));
     CheckLayout();
@@ -124,7 +122,7 @@ class Checker {
     return true;
   }
 
-  void CheckObject(uint32_t index, const ObjectEntry& object) {
+  void CheckObject(uint32_t index, const ObjectTableEntry& object) {
     uint64_t vertexBytes = kVectorEntryBytes * object.vertexCount;
     uint64_t normalBytes = kVectorEntryBytes * object.normalCount;
     if (object.vertexCount > 0 &&
@@ -143,7 +141,7 @@ class Checker {
     }
   }
 
-  void WalkPackets(uint32_t index, const ObjectEntry& object) {
+  void WalkPackets(uint32_t index, const ObjectTableEntry& object) {
     uint64_t start = FileOffset(object.primitiveOffset);
     uint64_t at = start;
     for (uint32_t k = 0; k < object.primitiveCount; ++k) {
@@ -184,7 +182,8 @@ class Checker {
     return before.end > start ? &before : nullptr;
   }
 
-  void CheckPacket(uint32_t index, uint32_t k, const ObjectEntry& object, const RawPacket& packet) {
+  void CheckPacket(uint32_t index, uint32_t k, const ObjectTableEntry& object,
+                   const RawPacket& packet) {
     auto error = [&](std::string text) {
       Add(Severity::kError, index, k, packet.fileOffset, std::move(text));
     };
@@ -336,7 +335,7 @@ class Checker {
 
   TmdFile file_;
   CheckReport report_;
-  uint64_t tableEnd_ = kHeaderBytes;
+  uint64_t tableEnd_ = kTmdHeaderBytes;
   std::vector<Interval> intervals_;
   std::map<uint64_t, Interval> walked_;  // the packets of the objects walked so far, by start
 };

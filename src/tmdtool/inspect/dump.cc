@@ -37,7 +37,8 @@ struct VectorLists {
   std::vector<VectorList> lists;    // numbered in the order of their first users
 };
 
-VectorLists PlanLists(const std::vector<ObjectEntry>& objects, uint64_t fileSize, bool normals) {
+VectorLists PlanLists(const std::vector<ObjectTableEntry>& objects, uint64_t fileSize,
+                      bool normals) {
   VectorLists plan;
   plan.ranges.resize(objects.size());
   struct Item {
@@ -120,7 +121,7 @@ class DumpSource {
       return;
     }
     for (uint32_t i = 0; i < header_->objectCount; ++i) {
-      std::optional<ObjectEntry> entry = file.Object(i);
+      std::optional<ObjectTableEntry> entry = file.Object(i);
       if (!entry) {
         tableProblem_ = "object table entries " + N(i) + " to " + N(header_->objectCount - 1) +
                         " lie outside the file";
@@ -134,7 +135,7 @@ class DumpSource {
 
   const TmdFile& file() const { return file_; }
   const std::optional<TmdHeader>& header() const { return header_; }
-  const std::vector<ObjectEntry>& objects() const { return objects_; }
+  const std::vector<ObjectTableEntry>& objects() const { return objects_; }
   const VectorLists& lists(bool normals) const { return normals ? normals_ : vertices_; }
 
   struct Packet {
@@ -162,7 +163,7 @@ class DumpSource {
                           " at file offset " + N(walk.NextOffset()) +
                           " and those after it lie outside the file");
     }
-    const ObjectEntry& e = objects_[i];
+    const ObjectTableEntry& e = objects_[i];
     SectionProblem(i, "vertices", e.vertexCount, vertices_.ranges[i].available);
     SectionProblem(i, "normals", e.normalCount, normals_.ranges[i].available);
   }
@@ -199,7 +200,7 @@ class DumpSource {
 
   const TmdFile& file_;
   std::optional<TmdHeader> header_;
-  std::vector<ObjectEntry> objects_;
+  std::vector<ObjectTableEntry> objects_;
   VectorLists vertices_, normals_;
   // Every packet takes 4 bytes at least, so a file whose objects do not overlap holds at most
   // size / 4 of them; past that, objects share packets and showing them again would make the
@@ -213,8 +214,8 @@ using DumpPacket = DumpSource::Packet;
 
 std::string Traits(const ModeTraits& t) {
   std::string text = KindName(t.kind);
-  if (t.kind == PrimitiveKind::kUnknown) return "unknown mode";
-  if (t.kind != PrimitiveKind::kSprite) text += std::string(", ") + ShadingName(t);
+  if (t.kind == PolygonKind::kUnknown) return "unknown mode";
+  if (t.kind != PolygonKind::kSprite) text += std::string(", ") + ShadingName(t);
   text += t.lit ? ", lit" : ", unlit";
   text += t.textured ? ", textured" : ", untextured";
   if (t.semiTransparent) text += ", semi-transparent";
@@ -277,7 +278,7 @@ void PacketText(const DumpPacket& packet, std::string& out) {
   out += "    vertices:";
   for (int k = 0; k < d.vertexCount; ++k) out += " " + N(d.vertices[k]);
   out += "\n";
-  if (d.traits.kind == PrimitiveKind::kSprite) {
+  if (d.traits.kind == PolygonKind::kSprite) {
     out += "    size: " + N(d.width) + " x " + N(d.height) + "\n";
   }
 }
@@ -322,7 +323,7 @@ void WriteText(DumpSource& source, std::string_view name, OutputSink& out) {
   if (const std::optional<TmdHeader>& h = source.header()) {
     text += "header: identifier " + Hex(h->identifier, 2) + ", flags " + N(h->flags) + ", " +
             N(h->objectCount) + (h->objectCount == 1 ? " object\n" : " objects\n");
-    text += "object table: file offset 12, " + N(kObjectEntryBytes * h->objectCount) +
+    text += "object table: file offset 12, " + N(kObjectEntryBytes * uint64_t{h->objectCount}) +
             " bytes (28 an object)\n";
     if (file.addresses().resolved) {
       text +=
@@ -333,7 +334,7 @@ void WriteText(DumpSource& source, std::string_view name, OutputSink& out) {
   }
   out.Write(text);
   for (uint32_t i = 0; i < source.objects().size(); ++i) {
-    const ObjectEntry& e = source.objects()[i];
+    const ObjectTableEntry& e = source.objects()[i];
     const VectorRange& vertices = source.lists(false).ranges[i];
     const VectorRange& normals = source.lists(true).ranges[i];
     text = "\nobject " + N(i) + ": table entry at file offset " + N(TmdFile::EntryFileOffset(i)) +
@@ -499,7 +500,7 @@ void PacketJson(Json& json, const DumpPacket& packet) {
     list = "[";
     for (int k = 0; k < d.vertexCount; ++k) list += (k ? ", " : "") + N(d.vertices[k]);
     json.Raw("vertexIndices", list + "]");
-    if (traits.kind == PrimitiveKind::kSprite) {
+    if (traits.kind == PolygonKind::kSprite) {
       json.Open("spriteSize", '{');
       json.Number("width", d.width);
       json.Number("height", d.height);
@@ -552,7 +553,7 @@ void WriteJson(DumpSource& source, std::string_view name, OutputSink& out) {
   }
   json.Open("objects", '[');
   for (uint32_t i = 0; i < source.objects().size(); ++i) {
-    const ObjectEntry& e = source.objects()[i];
+    const ObjectTableEntry& e = source.objects()[i];
     const VectorRange& vertices = source.lists(false).ranges[i];
     const VectorRange& normals = source.lists(true).ranges[i];
     json.Open("", '{');

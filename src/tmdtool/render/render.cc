@@ -65,7 +65,7 @@ std::vector<Object> ReadObjects(const TmdFile& file) {
   std::optional<TmdHeader> header = file.Header();
   if (!header || !file.TableFits()) return objects;
   for (uint32_t i = 0; i < header->objectCount; ++i) {
-    ObjectEntry entry = *file.Object(i);
+    ObjectTableEntry entry = *file.Object(i);
     Object& object = objects.emplace_back();
     for (uint32_t k = 0; k < entry.vertexCount; ++k) {
       std::optional<Vector3> v = file.VectorAt(entry.vertexOffset, k);
@@ -82,7 +82,7 @@ std::vector<Object> ReadObjects(const TmdFile& file) {
       std::optional<DecodedPacket> decoded = DecodeRawPacket(*raw);
       if (!decoded) continue;
       const DecodedPacket& packet = *decoded;
-      bool drawable = packet.traits.kind != PrimitiveKind::kUnknown;
+      bool drawable = packet.traits.kind != PolygonKind::kUnknown;
       for (int k = 0; k < packet.vertexCount; ++k) {
         drawable &= packet.vertices[k] < object.vertices.size();
       }
@@ -174,21 +174,21 @@ class Painter {
 
   void Draw(const Object& object, const DecodedPacket& packet) {
     switch (packet.traits.kind) {
-      case PrimitiveKind::kTriangle:
+      case PolygonKind::kTriangle:
         Triangle(object, packet, {0, 1, 2});
         break;
-      case PrimitiveKind::kQuadrilateral:
+      case PolygonKind::kQuadrilateral:
         // A quadrilateral's four vertices are two triangles in strip order.
         Triangle(object, packet, {0, 1, 2});
         Triangle(object, packet, {1, 3, 2});
         break;
-      case PrimitiveKind::kLine:
+      case PolygonKind::kLine:
         Line(object, packet);
         break;
-      case PrimitiveKind::kSprite:
+      case PolygonKind::kSprite:
         Sprite(object, packet);
         break;
-      case PrimitiveKind::kUnknown:
+      case PolygonKind::kUnknown:
         break;
     }
   }
@@ -201,7 +201,7 @@ class Painter {
     double extent = 0;
     for (const Object& object : objects) {
       for (const DecodedPacket& packet : object.packets) {
-        if (packet.traits.kind != PrimitiveKind::kSprite) continue;
+        if (packet.traits.kind != PolygonKind::kSprite) continue;
         extent = std::max(extent, (across ? packet.width : packet.height) * PerTexel());
       }
     }

@@ -12,20 +12,20 @@ ModeTraits DescribeMode(uint8_t mode) {
   traits.semiTransparent = (mode & 2) != 0;
   switch (mode >> 5) {
     case 1:
-      traits.kind = (mode & 8) ? PrimitiveKind::kQuadrilateral : PrimitiveKind::kTriangle;
+      traits.kind = (mode & 8) ? PolygonKind::kQuadrilateral : PolygonKind::kTriangle;
       traits.vertices = (mode & 8) ? 4 : 3;
       traits.gouraud = (mode & 16) != 0;
       traits.textured = (mode & 4) != 0;
       traits.lit = (mode & 1) == 0;
       break;
     case 2:
-      traits.kind = PrimitiveKind::kLine;
+      traits.kind = PolygonKind::kLine;
       traits.vertices = 2;
       traits.gouraud = (mode & 16) != 0;
       break;
     case 3: {
       static constexpr int kSides[4] = {0, 1, 8, 16};
-      traits.kind = PrimitiveKind::kSprite;
+      traits.kind = PolygonKind::kSprite;
       traits.vertices = 1;
       traits.textured = true;
       traits.spriteSide = kSides[(mode >> 3) & 3];
@@ -37,24 +37,24 @@ ModeTraits DescribeMode(uint8_t mode) {
   return traits;
 }
 
-const char* KindName(PrimitiveKind kind) {
+const char* KindName(PolygonKind kind) {
   switch (kind) {
-    case PrimitiveKind::kTriangle:
+    case PolygonKind::kTriangle:
       return "triangle";
-    case PrimitiveKind::kQuadrilateral:
+    case PolygonKind::kQuadrilateral:
       return "quadrilateral";
-    case PrimitiveKind::kLine:
+    case PolygonKind::kLine:
       return "line";
-    case PrimitiveKind::kSprite:
+    case PolygonKind::kSprite:
       return "sprite";
-    case PrimitiveKind::kUnknown:
+    case PolygonKind::kUnknown:
       break;
   }
   return "unknown";
 }
 
 const char* ShadingName(const ModeTraits& traits) {
-  if (traits.kind == PrimitiveKind::kSprite || traits.kind == PrimitiveKind::kUnknown) {
+  if (traits.kind == PolygonKind::kSprite || traits.kind == PolygonKind::kUnknown) {
     return "none";
   }
   return traits.gouraud ? "Gouraud" : "flat";
@@ -89,8 +89,8 @@ DecodedPacket DecodePacket(const PacketLayout& layout, uint8_t flag,
   out.traits = DescribeMode(layout.mode);
   out.flag = flag;
   // Only a polygon has two sides.
-  out.doubleSided = (flag & 2) != 0 && (out.traits.kind == PrimitiveKind::kTriangle ||
-                                        out.traits.kind == PrimitiveKind::kQuadrilateral);
+  out.doubleSided = (flag & 2) != 0 && (out.traits.kind == PolygonKind::kTriangle ||
+                                        out.traits.kind == PolygonKind::kQuadrilateral);
   auto colour = [&](uint8_t k, const uint8_t* p) {
     out.colours[k] = Rgb{p[0], p[1], p[2]};
     if (k + 1 > out.colourCount) out.colourCount = k + 1;
@@ -154,7 +154,7 @@ DecodedPacket DecodePacket(const PacketLayout& layout, uint8_t flag,
         break;
     }
   }
-  if (out.traits.kind == PrimitiveKind::kSprite && !out.hasSize) {
+  if (out.traits.kind == PolygonKind::kSprite && !out.hasSize) {
     out.width = out.height = static_cast<uint16_t>(out.traits.spriteSide);
   }
   if (out.traits.semiTransparent) {
@@ -179,20 +179,20 @@ std::string DescribeModeText(uint8_t mode) {
   ModeTraits t = DescribeMode(mode);
   std::string text;
   switch (t.kind) {
-    case PrimitiveKind::kTriangle:
-    case PrimitiveKind::kQuadrilateral:
+    case PolygonKind::kTriangle:
+    case PolygonKind::kQuadrilateral:
       text = std::string(t.gouraud ? "Gouraud " : "flat ") + (t.textured ? "textured " : "") +
              KindName(t.kind) + (t.lit ? ", lit" : ", unlit");
       break;
-    case PrimitiveKind::kLine:
+    case PolygonKind::kLine:
       text = t.gouraud ? "line, two colours" : "line, one colour";
       break;
-    case PrimitiveKind::kSprite:
+    case PolygonKind::kSprite:
       text = t.spriteSide == 0
                  ? "sprite, free size"
                  : "sprite, " + std::to_string(t.spriteSide) + " x " + std::to_string(t.spriteSide);
       break;
-    case PrimitiveKind::kUnknown:
+    case PolygonKind::kUnknown:
       return "unknown mode";
   }
   if (t.semiTransparent) text += ", semi-transparent";

@@ -14,14 +14,12 @@
 
 namespace tamrosk2::tmdtool {
 
-enum class PrimitiveKind : uint8_t { kTriangle, kQuadrilateral, kLine, kSprite, kUnknown };
-
 // The mode code read bit by bit: bits 7-5 give the kind (001 polygons, with bit 3 for a
 // quadrilateral; 010 lines; 011 sprites), bit 4 Gouraud shading (for lines: two colours),
 // bit 2 a texture, bit 1 semi-transparent, bit 0 "unlit" (polygons only), bits 4-3 a sprite's
 // size code.
 struct ModeTraits {
-  PrimitiveKind kind = PrimitiveKind::kUnknown;
+  PolygonKind kind = PolygonKind::kUnknown;
   bool gouraud = false;
   bool textured = false;
   bool lit = false;
@@ -34,7 +32,7 @@ struct ModeTraits {
 ModeTraits DescribeMode(uint8_t mode);
 
 // "triangle", "quadrilateral", "line", "sprite" or "unknown". Never fails.
-const char* KindName(PrimitiveKind kind);
+const char* KindName(PolygonKind kind);
 
 // "flat" or "Gouraud" for polygons and lines, "none" for sprites and unknown kinds. Never
 // fails.

@@ -15,25 +15,25 @@ TmdFile::TmdFile(std::span<const uint8_t> bytes) : bytes_(bytes) {
   // The lowest address of a section that has entries lies right behind the object table.
   uint64_t lowest = UINT64_MAX;
   for (uint32_t i = 0; i < header->objectCount; ++i) {
-    ObjectEntry e = *RawObject(i);
+    ObjectTableEntry e = *RawObject(i);
     if (e.vertexCount > 0) lowest = std::min<uint64_t>(lowest, e.vertexOffset);
     if (e.normalCount > 0) lowest = std::min<uint64_t>(lowest, e.normalOffset);
     if (e.primitiveCount > 0) lowest = std::min<uint64_t>(lowest, e.primitiveOffset);
   }
-  uint64_t table = kObjectEntryBytes * header->objectCount;
+  uint64_t table = kObjectEntryBytes * uint64_t{header->objectCount};
   if (lowest == UINT64_MAX) lowest = table;  // nothing to place: any base will do
   if (lowest < table) return;
   uint64_t base = lowest - table;
   // Every section that has entries must then begin inside the file, and the vertex and normal
   // sections end inside it.
   for (uint32_t i = 0; i < header->objectCount; ++i) {
-    ObjectEntry e = *RawObject(i);
+    ObjectTableEntry e = *RawObject(i);
     auto fits = [&](uint32_t address, uint64_t count, uint64_t entryBytes) {
       return count == 0 || RangeFits(FileOffset(address) - base, count, entryBytes);
     };
     if (!fits(e.vertexOffset, e.vertexCount, kVectorEntryBytes) ||
         !fits(e.normalOffset, e.normalCount, kVectorEntryBytes) ||
-        !fits(e.primitiveOffset, e.primitiveCount == 0 ? 0 : 1, 4)) {
+        !fits(e.primitiveOffset, e.primitiveCount == 0 ? 0 : 1, kPacketHeaderBytes)) {
       return;
     }
   }
@@ -42,14 +42,13 @@ TmdFile::TmdFile(std::span<const uint8_t> bytes) : bytes_(bytes) {
 }
 
 std::optional<TmdHeader> TmdFile::Header() const {
-  if (size() < kHeaderBytes) return std::nullopt;
-  const uint8_t* p = bytes_.data();
-  return TmdHeader{GetU32(p), GetU32(p + 4), GetU32(p + 8)};
+  if (size() < kTmdHeaderBytes) return std::nullopt;
+  return GetTmdHeader(bytes_.data());
 }
 
 bool TmdFile::TableFits() const {
   std::optional<TmdHeader> header = Header();
-  return header && RangeFits(kHeaderBytes, header->objectCount, kObjectEntryBytes);
+  return header && RangeFits(kTmdHeaderBytes, header->objectCount, kObjectEntryBytes);
 }
 
 bool TmdFile::RangeFits(uint64_t fileOffset, uint64_t count, uint64_t entryBytes) const {
@@ -57,8 +56,8 @@ bool TmdFile::RangeFits(uint64_t fileOffset, uint64_t count, uint64_t entryBytes
   return fileOffset <= size() && count * entryBytes <= size() - fileOffset;
 }
 
-std::optional<ObjectEntry> TmdFile::Object(uint32_t index) const {
-  std::optional<ObjectEntry> entry = RawObject(index);
+std::optional<ObjectTableEntry> TmdFile::Object(uint32_t index) const {
+  std::optional<ObjectTableEntry> entry = RawObject(index);
   if (!entry || !addresses_.resolved) return entry;
   // Sections without entries keep what they hold: no base need fit them.
   auto offset = [&](uint32_t& value, uint32_t count) {
@@ -70,21 +69,14 @@ std::optional<ObjectEntry> TmdFile::Object(uint32_t index) const {
   return entry;
 }
 
-std::optional<ObjectEntry> TmdFile::RawObject(uint32_t index) const {
+std::optional<ObjectTableEntry> TmdFile::RawObject(uint32_t index) const {
   uint64_t at = EntryFileOffset(index);
   if (!RangeFits(at, 1, kObjectEntryBytes)) return std::nullopt;
-  const uint8_t* p = bytes_.data() + at;
-  return ObjectEntry{GetU32(p),
-                     GetU32(p + 4),
-                     GetU32(p + 8),
-                     GetU32(p + 12),
-                     GetU32(p + 16),
-                     GetU32(p + 20),
-                     static_cast<int32_t>(GetU32(p + 24))};
+  return GetObjectTableEntry(bytes_.data() + at);
 }
 
 std::optional<Vector3> TmdFile::VectorAt(uint32_t offset, uint32_t index) const {
-  uint64_t at = FileOffset(offset) + kVectorEntryBytes * index;
+  uint64_t at = FileOffset(offset) + kVectorEntryBytes * uint64_t{index};
   if (!RangeFits(at, 1, kVectorEntryBytes)) return std::nullopt;
   const uint8_t* p = bytes_.data() + at;
   return Vector3{static_cast<int16_t>(GetU16(p)), static_cast<int16_t>(GetU16(p + 2)),

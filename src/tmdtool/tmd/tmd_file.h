@@ -15,30 +15,12 @@
 #include <span>
 #include <vector>
 
+#include "common/packet_layouts.h"
+#include "common/tmd_format.h"
+
 namespace tamrosk2::tmdtool {
 
-inline constexpr uint32_t kTmdIdentifier = 0x41;
-inline constexpr uint64_t kHeaderBytes = 12;
-inline constexpr uint64_t kObjectEntryBytes = 28;
-inline constexpr uint64_t kVectorEntryBytes = 8;     // three signed 16-bit values and a pad
 inline constexpr uint32_t kOffsetsAreAddresses = 1;  // bit 0 of the header flags
-
-struct TmdHeader {
-  uint32_t identifier = 0;
-  uint32_t flags = 0;
-  uint32_t objectCount = 0;
-};
-
-// One object table entry, its seven words in file order.
-struct ObjectEntry {
-  uint32_t vertexOffset = 0;
-  uint32_t vertexCount = 0;
-  uint32_t normalOffset = 0;
-  uint32_t normalCount = 0;
-  uint32_t primitiveOffset = 0;
-  uint32_t primitiveCount = 0;
-  int32_t scale = 0;
-};
 
 // A vertex, or a normal in 12-bit fixed point (4096 stands for 1.0).
 struct Vector3 {
@@ -53,11 +35,13 @@ struct RawPacket {
   std::span<const uint8_t> body;  // 4 * ilen bytes
 
   // 4 + 4 * ilen. Never fails.
-  uint64_t Bytes() const { return 4 + body.size(); }
+  uint64_t Bytes() const { return kPacketHeaderBytes + body.size(); }
 };
 
 // File offset of an offset counted from the object table. Never fails (64-bit).
-inline constexpr uint64_t FileOffset(uint32_t tableOffset) { return kHeaderBytes + tableOffset; }
+inline constexpr uint64_t FileOffset(uint32_t tableOffset) {
+  return kTmdHeaderBytes + uint64_t{tableOffset};
+}
 
 // Where a file whose offsets are addresses has its object table.
 struct AddressBase {
@@ -76,7 +60,7 @@ class TmdFile {
   std::span<const uint8_t> bytes() const { return bytes_; }
   uint64_t size() const { return bytes_.size(); }
 
-  // The header, or nullopt when the file is shorter than 12 bytes.
+  // The header, or nullopt when the file is shorter than the header.
   std::optional<TmdHeader> Header() const;
 
   // True when the header is there and the whole object table lies inside the file.
@@ -88,14 +72,14 @@ class TmdFile {
   // Entry `index` of the object table, or nullopt when it lies past the end of the file. In a
   // file whose offsets are addresses (resolved), the offsets of every section that has entries
   // are counted from the object table like those of any other file. Never fails.
-  std::optional<ObjectEntry> Object(uint32_t index) const;
+  std::optional<ObjectTableEntry> Object(uint32_t index) const;
 
   // Entry `index` as the file holds it, addresses untouched. Never fails.
-  std::optional<ObjectEntry> RawObject(uint32_t index) const;
+  std::optional<ObjectTableEntry> RawObject(uint32_t index) const;
 
   // File offset of object table entry `index`. Never fails.
   static uint64_t EntryFileOffset(uint32_t index) {
-    return kHeaderBytes + kObjectEntryBytes * index;
+    return kTmdHeaderBytes + kObjectEntryBytes * uint64_t{index};
   }
 
   // True when `count` entries of `entryBytes` from file offset `fileOffset` lie inside the file.
@@ -119,7 +103,7 @@ class TmdFile {
 class PacketWalk {
  public:
   // Starts at the object's first packet; `file` must outlive the walk. Never fails.
-  PacketWalk(const TmdFile& file, const ObjectEntry& object)
+  PacketWalk(const TmdFile& file, const ObjectTableEntry& object)
       : file_(file), next_(FileOffset(object.primitiveOffset)), left_(object.primitiveCount) {}
 
   // The next packet, or nullopt after the last one (Done()) or when the next one is cut short

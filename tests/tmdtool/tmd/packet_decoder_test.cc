@@ -23,7 +23,7 @@ TEST(TmdtoolPacketDecoder, ModeBitsAgreeWithEveryLayoutOfTheTable) {
   for (const PacketLayout& layout : AllPacketLayouts()) {
     ModeTraits traits = DescribeMode(layout.mode);
     SCOPED_TRACE(::testing::Message() << "mode " << int(layout.mode) << " row " << int(layout.row));
-    ASSERT_NE(traits.kind, PrimitiveKind::kUnknown);
+    ASSERT_NE(traits.kind, PolygonKind::kUnknown);
     EXPECT_EQ(traits.lit, HasWord(layout, WordKind::kNormalVertex));
     EXPECT_EQ(traits.textured, UsesTexture(layout));
     // Each word a different value: 0x?B?A?9?8 for word k = 8 + k.
@@ -37,16 +37,16 @@ TEST(TmdtoolPacketDecoder, ModeBitsAgreeWithEveryLayoutOfTheTable) {
     EXPECT_EQ(packet.vertexCount, traits.vertices);
     int normals = !traits.lit ? 0 : traits.gouraud ? traits.vertices : 1;
     EXPECT_EQ(packet.normalCount, normals);
-    int uvs = traits.kind == PrimitiveKind::kSprite ? 1 : traits.textured ? traits.vertices : 0;
+    int uvs = traits.kind == PolygonKind::kSprite ? 1 : traits.textured ? traits.vertices : 0;
     EXPECT_EQ(packet.uvCount, uvs);
     EXPECT_EQ(packet.hasTexture, traits.textured);
     EXPECT_EQ(packet.hasSize, (layout.mode & ~2) == 100);
     // Colours: none on lit textured polygons and sprites; lit untextured ones have one, or
     // one a vertex on the G rows; unlit ones one a vertex when Gouraud; lines one or two.
     int colours = 1;
-    if ((traits.textured && traits.lit) || traits.kind == PrimitiveKind::kSprite) {
+    if ((traits.textured && traits.lit) || traits.kind == PolygonKind::kSprite) {
       colours = 0;
-    } else if (traits.kind == PrimitiveKind::kLine) {
+    } else if (traits.kind == PolygonKind::kLine) {
       colours = traits.gouraud ? 2 : 1;
     } else if (traits.lit) {
       colours = layout.row == ColourRow::kPerVertex ? traits.vertices : 1;
@@ -56,10 +56,10 @@ TEST(TmdtoolPacketDecoder, ModeBitsAgreeWithEveryLayoutOfTheTable) {
     EXPECT_EQ(packet.colourCount, colours);
     EXPECT_EQ(packet.blend == BlendMode::kOpaque, layout.linker);
   }
-  EXPECT_EQ(DescribeMode(0x22).kind, PrimitiveKind::kTriangle);
-  EXPECT_EQ(DescribeMode(0x00).kind, PrimitiveKind::kUnknown);
-  EXPECT_EQ(DescribeMode(0x66).kind, PrimitiveKind::kSprite);
-  EXPECT_EQ(DescribeMode(0x65).kind, PrimitiveKind::kUnknown);
+  EXPECT_EQ(DescribeMode(0x22).kind, PolygonKind::kTriangle);
+  EXPECT_EQ(DescribeMode(0x00).kind, PolygonKind::kUnknown);
+  EXPECT_EQ(DescribeMode(0x66).kind, PolygonKind::kSprite);
+  EXPECT_EQ(DescribeMode(0x65).kind, PolygonKind::kUnknown);
 }
 
 TEST(TmdtoolPacketDecoder, SemiTransparentPacketsBlendByTheirTexturePage) {
