@@ -181,6 +181,15 @@ class LockedScratchFile {
 // Deletes a file by its name as given. Returns false when it could not be deleted.
 bool DeleteFile(std::string_view path);
 
+// Gives the file `from` the name `to`, replacing any file of that name in one step, so that a
+// reader sees either the old file or the whole new one. Both names as given. Returns false
+// when it could not be renamed (the file then keeps its old name).
+bool RenameFile(std::string_view from, std::string_view to);
+
+// Creates the directory `path` (its parent must exist). Returns false when it could not be
+// created, an existing directory of that name included.
+bool MakeDirectory(std::string_view path);
+
 // The current working directory, or nothing when it cannot be told. There is no length limit.
 std::optional<std::string> CurrentDirectory();
 

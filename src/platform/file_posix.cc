@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -349,6 +350,12 @@ bool LockedScratchFile::Delete() { return DeleteFile(path_); }
 // Deleting and directories
 
 bool DeleteFile(std::string_view path) { return unlink(NativePath(path).c_str()) == 0; }
+
+bool RenameFile(std::string_view from, std::string_view to) {
+  return rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
+}
+
+bool MakeDirectory(std::string_view path) { return mkdir(NativePath(path).c_str(), 0777) == 0; }
 
 std::optional<std::string> CurrentDirectory() {
   std::vector<char> buffer(4096);

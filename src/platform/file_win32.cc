@@ -467,6 +467,26 @@ bool DeleteFile(std::string_view path) {
   return !wide.empty() && DeleteFileW(wide.c_str()) != 0;
 }
 
+bool RenameFile(std::string_view from, std::string_view to) {
+  std::string nativeFrom = NativePath(from), nativeTo = NativePath(to);
+  if (nativeFrom.empty() || nativeTo.empty()) return false;
+  constexpr DWORD kReplace = MOVEFILE_REPLACE_EXISTING;
+  if (FitsAnsiCalls(nativeFrom) && FitsAnsiCalls(nativeTo)) {
+    return MoveFileExA(nativeFrom.c_str(), nativeTo.c_str(), kReplace) != 0;
+  }
+  std::wstring wideFrom = LongForm(nativeFrom), wideTo = LongForm(nativeTo);
+  return !wideFrom.empty() && !wideTo.empty() &&
+         MoveFileExW(wideFrom.c_str(), wideTo.c_str(), kReplace) != 0;
+}
+
+bool MakeDirectory(std::string_view path) {
+  std::string native = NativePath(path);
+  if (native.empty()) return false;
+  if (FitsAnsiCalls(native)) return CreateDirectoryA(native.c_str(), nullptr) != 0;
+  std::wstring wide = LongForm(native);
+  return !wide.empty() && CreateDirectoryW(wide.c_str(), nullptr) != 0;
+}
+
 std::optional<std::string> CurrentDirectory() {
   std::vector<char> buffer(MAX_PATH + 1);
   for (;;) {

@@ -44,6 +44,11 @@ const char* UsageText() {
          "                 [--view front|side|top|iso] [--spread]\n"
          "                                 a picture of the model (default 256 x 256, iso);\n"
          "                                 --spread stands the objects side by side\n"
+         "  tmdtool unlink FILE DIR/NAME [--tim FILE.tim]... [--grouped] [--lossy]\n"
+         "                                 RSD sets (DIR/NAME.rsd or DIR/NAME_00.rsd, ...)\n"
+         "                                 that tamrosk2 links to FILE again, byte for byte;\n"
+         "                                 --grouped makes the groups of tamrosk2 -g, --lossy\n"
+         "                                 writes what RSD text cannot say as near as it can\n"
          "exit status: 0 success, 1 a file that fails a check, 2 a usage or I/O error\n";
 }
 
@@ -71,6 +76,9 @@ bool ParseToolCommandLine(const std::vector<std::string>& args, ToolOptions& opt
   } else if (command == "render") {
     options.command = Command::kRender;
     wanted = 2;
+  } else if (command == "unlink") {
+    options.command = Command::kUnlink;
+    wanted = 2;
   } else {
     error = "unknown command \"" + command + "\"";
     return false;
@@ -96,7 +104,8 @@ bool ParseToolCommandLine(const std::vector<std::string>& args, ToolOptions& opt
       optionsEnd = true;
     } else if (arg == "--json" && options.command == Command::kDump) {
       options.json = true;
-    } else if (arg == "--tim" && options.command == Command::kRender) {
+    } else if (arg == "--tim" &&
+               (options.command == Command::kRender || options.command == Command::kUnlink)) {
       if (!value(text)) return false;
       options.tims.push_back(text);
     } else if (arg == "--size" && options.command == Command::kRender) {
@@ -116,6 +125,10 @@ bool ParseToolCommandLine(const std::vector<std::string>& args, ToolOptions& opt
       options.render.view = *view;
     } else if (arg == "--spread" && options.command == Command::kRender) {
       options.render.spread = true;
+    } else if (arg == "--grouped" && options.command == Command::kUnlink) {
+      options.grouped = true;
+    } else if (arg == "--lossy" && options.command == Command::kUnlink) {
+      options.lossy = true;
     } else {
       error = "unknown option " + arg + " for " + command;
       return false;

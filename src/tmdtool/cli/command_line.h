@@ -9,14 +9,16 @@
 
 namespace tamrosk2::tmdtool {
 
-enum class Command { kHelp, kDump, kCheck, kObj, kRender };
+enum class Command { kHelp, kDump, kCheck, kObj, kRender, kUnlink };
 
 struct ToolOptions {
   Command command = Command::kHelp;
   std::string input;              // the TMD file
-  std::string output;             // OUT.obj or OUT.png
+  std::string output;             // OUT.obj, OUT.png, or the sets' DIR/NAME for unlink
   bool json = false;              // dump --json
-  std::vector<std::string> tims;  // render --tim, in the order given
+  std::vector<std::string> tims;  // render and unlink --tim, in the order given
+  bool grouped = false;           // unlink --grouped
+  bool lossy = false;             // unlink --lossy
   RenderOptions render;
 };
 

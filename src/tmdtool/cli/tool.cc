@@ -12,6 +12,9 @@
 #include "tmdtool/render/render.h"
 #include "tmdtool/tim/frame_buffer.h"
 #include "tmdtool/tmd/packet_decoder.h"
+#include "tmdtool/unlink/report.h"
+#include "tmdtool/unlink/set_writer.h"
+#include "tmdtool/unlink/unlink.h"
 
 namespace tamrosk2::tmdtool {
 namespace {
@@ -131,6 +134,43 @@ int RenderCommand(const ToolOptions& options, const TmdFile& file, std::string& 
   return WriteWholeFile(options.output, bytes, err) ? kExitSuccess : kExitUsageOrIo;
 }
 
+int UnlinkCommand(const ToolOptions& options, std::span<const uint8_t> bytes, std::string& out,
+                  std::string& err) {
+  size_t slash = options.output.find_last_of("/\\");
+  std::string directory = slash == std::string::npos ? "" : options.output.substr(0, slash);
+  if (slash == 0) directory = "/";
+  UnlinkOptions unlink;
+  unlink.stem = slash == std::string::npos ? options.output : options.output.substr(slash + 1);
+  unlink.grouped = options.grouped;
+  for (const std::string& tim : options.tims) {
+    std::optional<std::vector<uint8_t>> timBytes = ReadWholeFile(tim, err);
+    if (!timBytes) return kExitUsageOrIo;
+    unlink.tims.push_back({tim, std::move(*timBytes)});
+  }
+  UnlinkResult result = Unlink(bytes, unlink);
+  if (!result.fault.empty()) {
+    err += "tmdtool: " + options.input + ": " + result.fault + "; nothing is written\n";
+    return result.usageFault ? kExitUsageOrIo : kExitFailedCheck;
+  }
+  if (!result.differences.empty() && !options.lossy) {
+    for (const std::string& difference : result.differences) {
+      err += "tmdtool: " + options.input + ": " + difference + "\n";
+    }
+    err += "tmdtool: " + options.input + ": RSD text cannot say " +
+           std::to_string(result.differences.size()) +
+           (result.differences.size() == 1 ? " thing" : " things") +
+           " of it; nothing is written (--lossy writes the nearest sets and lists them)\n";
+    return kExitFailedCheck;
+  }
+  std::string error;
+  if (!WriteSetFiles(directory, SetFiles(result.sets, result.tims), error)) {
+    err += "tmdtool: " + error + "; nothing is written\n";
+    return kExitUsageOrIo;
+  }
+  out += UnlinkReport(result, options.input, directory, options.grouped);
+  return kExitSuccess;
+}
+
 }  // namespace
 
 int RunTool(const std::vector<std::string>& args, OutputSink& out, std::string& err) {
@@ -161,6 +201,8 @@ int RunTool(const std::vector<std::string>& args, OutputSink& out, std::string& 
       return Obj(options, file, err);
     case Command::kRender:
       return RenderCommand(options, file, err);
+    case Command::kUnlink:
+      return UnlinkCommand(options, *bytes, out, err);
     case Command::kHelp:
       break;
   }

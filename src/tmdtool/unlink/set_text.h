@@ -1,0 +1,31 @@
+// The text of an RSD set's files, written the way the linker's readers read it back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tmdtool/unlink/rsd_set.h"
+
+namespace tamrosk2::tmdtool {
+
+// A normal component in 12-bit fixed point as the exact decimal of value / 4096 ("0.5",
+// "-0.000244140625", "-8"): the linker multiplies it by 4096 and truncates, which gives the
+// value back. Never fails.
+std::string FixedPointText(int16_t value);
+
+std::string RsdText(const RsdSet& set, const std::vector<TimFile>& tims);
+std::string PlyText(const RsdSet& set);
+std::string MatText(const RsdSet& set);
+std::string GrpText(const RsdSet& set);
+
+struct SetFile {
+  std::string name;
+  std::string bytes;
+};
+
+// Every file of the sets: TIM files, then PLY, MAT and GRP files, the RSD files last, so that
+// a set whose RSD file is there is whole. Never fails.
+std::vector<SetFile> SetFiles(const std::vector<RsdSet>& sets, const std::vector<TimFile>& tims);
+
+}  // namespace tamrosk2::tmdtool

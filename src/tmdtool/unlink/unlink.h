@@ -1,0 +1,50 @@
+// A TMD file turned back into RSD sets that the linker turns into the same bytes: one set per
+// object, or with `grouped` one set per run of objects that share their vertices and normals
+// (the groups of one RSD file, as the linker's grouped mode writes them). Whatever the sets
+// cannot say is found by building the file again from them with the linker's own packet
+// encoder and comparing bytes.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "tmdtool/unlink/rsd_set.h"
+
+namespace tamrosk2::tmdtool {
+
+// A --tim image: its path as given and its bytes.
+struct TimInput {
+  std::string path;
+  std::vector<uint8_t> bytes;
+};
+
+struct UnlinkOptions {
+  std::string stem;  // the base name of the sets ("ship" gives ship.rsd or ship_00.rsd, ...)
+  std::vector<TimInput> tims;
+  bool grouped = false;
+};
+
+struct UnlinkResult {
+  // Why the file cannot be unlinked at all (cut short, not a TMD file, a --tim file that is no
+  // TIM image); empty otherwise.
+  std::string fault;
+  bool usageFault = false;  // the fault lies in the names or images given, not in the file
+  std::vector<RsdSet> sets;
+  std::vector<TimFile> tims;
+  // What the sets cannot express, one sentence each with the place it concerns; empty when
+  // the linker makes the input file again from the sets.
+  std::vector<std::string> differences;
+  std::vector<uint8_t> relinked;  // the file the linker makes from the sets
+};
+
+// Never fails: faults and differences are in the result.
+UnlinkResult Unlink(std::span<const uint8_t> tmd, const UnlinkOptions& options);
+
+// The TMD file that the linker writes from `sets` (grouped: one object per group). Returns an
+// empty vector, with the reason in `error`, for sets the linker would refuse.
+std::vector<uint8_t> LinkSets(const std::vector<RsdSet>& sets, const std::vector<TimFile>& tims,
+                              bool grouped, std::string& error);
+
+}  // namespace tamrosk2::tmdtool
