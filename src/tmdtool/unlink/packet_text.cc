@@ -50,7 +50,7 @@ uint32_t Low8(int64_t value) { return static_cast<uint32_t>(value) & 0xFF; }
 
 std::string IndexProblem(const char* what, uint32_t index, uint32_t count, const char* list) {
   return std::string(what) + " index " + std::to_string(index) + " lies beyond the object's " +
-         std::to_string(count) + " " + list;
+         list + " (" + std::to_string(count) + ")";
 }
 
 // Why the halves or bytes of one body word differ, as far as the file's own values tell.

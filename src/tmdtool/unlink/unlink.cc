@@ -73,18 +73,59 @@ std::string NameProblem(const std::string& name) {
   return {};
 }
 
-void ReadVectors(const TmdFile& file, uint32_t offset, uint32_t count, const char* what,
-                 uint32_t object, std::vector<Vector3>& out, std::vector<std::string>& diffs) {
+void ReadVectors(const TmdFile& file, uint32_t offset, uint32_t count, const std::string& what,
+                 std::vector<Vector3>& out, std::vector<std::string>& diffs) {
   out.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
     Vector3 v = *file.VectorAt(offset, i);
     if (v.pad != 0) {
-      diffs.push_back("object " + std::to_string(object) + ", " + what + " " + std::to_string(i) +
-                      ": pad " + Hex(v.pad, 4) + ", which the linker writes as 0");
+      diffs.push_back(what + " " + std::to_string(i) + ": pad " + Hex(v.pad, 4) +
+                      ", which the linker writes as 0");
       v.pad = 0;
     }
     out.push_back(v);
   }
+}
+
+// The linker's grouped mode writes the vertices and normals of an RSD file without groups all
+// the same, and no object names them. Such entries between (and after) the runs of objects
+// become sets of their own without groups, wherever whole entries fill the gap.
+std::vector<SetSource> WithSetsWithoutGroups(std::vector<SetSource> runs, const TmdFile& file,
+                                             uint64_t objectCount, uint64_t packetBytes) {
+  std::vector<SetSource> out;
+  std::vector<uint64_t> vertexGaps, normalGaps;
+  auto gapBefore = [](uint64_t& cursor, uint32_t offset, uint32_t count) {
+    uint64_t gap = offset >= cursor && (offset - cursor) % 8 == 0 ? offset - cursor : 0;
+    cursor = std::max<uint64_t>(cursor, uint64_t{offset} + 8ULL * count);
+    return gap;
+  };
+  uint64_t vertexCursor = 28 * objectCount + packetBytes;
+  for (const SetSource& run : runs) {
+    vertexGaps.push_back(gapBefore(vertexCursor, run.vertexOffset, run.vertexCount));
+  }
+  uint64_t normalCursor = vertexCursor;
+  for (const SetSource& run : runs) {
+    normalGaps.push_back(gapBefore(normalCursor, run.normalOffset, run.normalCount));
+  }
+  auto filler = [&](uint64_t vertexEnd, uint64_t vertexGap, uint64_t normalEnd,
+                    uint64_t normalGap) {
+    if (vertexGap == 0 && normalGap == 0) return;
+    SetSource source;
+    source.vertexOffset = static_cast<uint32_t>(vertexEnd - vertexGap);
+    source.vertexCount = static_cast<uint32_t>(vertexGap / 8);
+    source.normalOffset = static_cast<uint32_t>(normalEnd - normalGap);
+    source.normalCount = static_cast<uint32_t>(normalGap / 8);
+    out.push_back(source);
+  };
+  for (size_t i = 0; i < runs.size(); ++i) {
+    filler(runs[i].vertexOffset, vertexGaps[i], runs[i].normalOffset, normalGaps[i]);
+    out.push_back(std::move(runs[i]));
+  }
+  uint64_t end = file.size() - kHeaderBytes;
+  if (end > normalCursor && (end - normalCursor) % 8 == 0) {
+    filler(vertexCursor, 0, end, end - normalCursor);
+  }
+  return out;
 }
 
 bool HoldsCoordinates(const TimIds& ids, const PacketLines& lines) {
@@ -387,14 +428,25 @@ UnlinkResult Unlink(std::span<const uint8_t> tmd, const UnlinkOptions& options) 
     sources.back().objects.push_back(r);
   }
 
+  if (options.grouped) {
+    uint64_t packetBytes = 0;
+    for (const auto& packets : objectPackets) {
+      for (const RawPacket& packet : packets) packetBytes += packet.Bytes();
+    }
+    sources = WithSetsWithoutGroups(std::move(sources), file, objects.size(), packetBytes);
+  }
+
   TextureChooser chooser(options.tims, std::move(timIds));
   std::vector<RsdSet>& sets = result.sets;
   for (SetSource& source : sources) {
     RsdSet set;
-    uint32_t first = source.objects.front();
-    ReadVectors(file, source.vertexOffset, source.vertexCount, "vertex", first, set.vertices,
+    std::string place = source.objects.empty()
+                            ? std::string("entries that no object names, ")
+                            : "object " + std::to_string(source.objects.front()) + ", ";
+    ReadVectors(file, source.vertexOffset, source.vertexCount, place + "vertex", set.vertices,
                 diffs);
-    ReadVectors(file, source.normalOffset, source.normalCount, "normal", first, set.normals, diffs);
+    ReadVectors(file, source.normalOffset, source.normalCount, place + "normal", set.normals,
+                diffs);
     for (uint32_t r : source.objects) {
       uint32_t kept = 0;
       for (uint32_t i = 0; i < objectPackets[r].size(); ++i) {

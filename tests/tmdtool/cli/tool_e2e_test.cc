@@ -11,6 +11,7 @@
 #include "support/test_support.h"
 #include "tmdtool/image/png_codec.h"
 #include "tmdtool/inspect/checker.h"
+#include "tmdtool/linker_cases.h"
 #include "tmdtool/passes_tmd_check.h"
 #include "tmdtool/tmd_fixture.h"
 
@@ -109,58 +110,23 @@ TEST_F(TmdtoolExamples, DumpObjAndRenderWriteTheirResults) {
             "colours\n");
 }
 
-// The model of the linker's end-to-end tests: four vertices, two normals, three packets.
-void WriteThree(const TempDir& dir, const std::string& directory, const std::string& grp) {
-  std::string base = directory.empty() ? "" : directory + "/";
-  WriteFile(dir.Join(base + "three.rsd"),
-            "@RSD940102\nPLY=three.ply\nMAT=three.mat\nGRP=three.grp\nNTEX=0\n");
-  WriteFile(dir.Join(base + "three.ply"),
-            "@PLY940102\n4 2 3\n0 0 0\n100.5 0 -0.5\n0 -100.5 2.4999\n-2.5 65535 32767.5\n"
-            "0 0 -1\n0.5 -0.25 1.0\n"
-            "0 0 1 2 0 0 0 0 0\n1 0 1 2 3 1 0 0 0\n0 1 3 2 0 1 0 0 0\n");
-  WriteFile(dir.Join(base + "three.mat"),
-            "@MAT940102\n3\n0 0 F C 255 0 0\n1 0 F C 0 255 0\n2 2 F G 1 2 3 4 5 6 7 8 9\n");
-  WriteFile(dir.Join(base + "three.grp"), grp);
-}
-
 TEST(TmdtoolLinked, EveryFileOfTheLinkersEndToEndCasesPassesTheChecks) {
-  const std::string kGroups = "2\ng0 1 2\n0,2\ng1 1 1\n1\n";
-  struct Case {
-    const char* name;
-    std::vector<std::string> args;
-    std::vector<std::pair<std::string, std::string>> models;  // directory, GRP text
-    std::string findings;
-  };
-  const Case cases[] = {
-      {"one RSD file", {"three"}, {{"", kGroups}}, ""},
-      {"two RSD files", {"a\\three", "b\\three"}, {{"a", kGroups}, {"b", kGroups}}, ""},
-      {"grouped", {"-g", "three"}, {{"", kGroups}}, ""},
-      {"grouped with an empty group",
-       {"-g", "three"},
-       {{"", "3\na 1 2\n0,2\nb 0 0\nc 1 1\n1\n"}},
-       ""},
-      // The model without groups keeps its vertices and normals: 32 bytes after the packets
-      // and 16 after b's vertices, whole entries that no object names.
-      {"grouped, an RSD file without groups",
-       {"-g", "a\\three", "b\\three"},
-       {{"a", "0\n"}, {"b", "1\ng 1 3\n0-2\n"}},
-       "warning: file offset 100: 32 bytes behind the packets (4 entries of 8 bytes) belong to "
-       "no object's vertices or normals\n"
-       "warning: file offset 164: 16 bytes behind the packets (2 entries of 8 bytes) belong to "
-       "no object's vertices or normals\n"},
-      {"grouped, two RSD files",
-       {"-g", "a\\three", "b\\three"},
-       {{"a", "1\ng 1 1\n2\n"}, {"b", "2\ng 1 1\n1\nh 1 2\n2,0\n"}},
-       ""},
-      {"a packet listed twice and one left out", {"-g", "three"}, {{"", "1\ng 2 3\n1\n1,0\n"}}, ""},
-  };
-  for (const Case& c : cases) {
+  for (const LinkerCase& c : LinkerCases()) {
     TempDir dir;
     for (const auto& [directory, grp] : c.models) WriteThree(dir, directory, grp);
     std::vector<std::string> args = c.args;
     args.insert(args.begin(), {"-o", "out.tmd"});
     ASSERT_EQ(RunTamrosk2(dir.path(), args).status, 0) << c.name;
-    EXPECT_EQ(Findings(dir.Join("out.tmd")), c.findings) << c.name;
+    // The model without groups keeps its vertices and normals: 32 bytes after the packets
+    // and 16 after b's vertices, whole entries that no object names.
+    std::string findings =
+        std::string(c.name) != "grouped, an RSD file without groups"
+            ? ""
+            : "warning: file offset 100: 32 bytes behind the packets (4 entries of 8 bytes) "
+              "belong to no object's vertices or normals\n"
+              "warning: file offset 164: 16 bytes behind the packets (2 entries of 8 bytes) "
+              "belong to no object's vertices or normals\n";
+    EXPECT_EQ(Findings(dir.Join("out.tmd")), findings) << c.name;
     EXPECT_TRUE(PassesTmdCheck(ReadFile(dir.Join("out.tmd")))) << c.name;
   }
 }
