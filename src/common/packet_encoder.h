@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A packet made from what a PLY polygon line and a MAT line say, by the table of packet
 // layouts: the mode code they give, and the packet's bytes. The linker writes its packets with
 // these, and a tool that writes model text checks with them that the text gives a packet back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tmdtool/linker_cases.h"
 
 namespace tamrosk2::tmdtool::testing {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small models of the linker's own end-to-end tests, linked the ways those tests link
 // them: tmdtool's tests run its commands over every file they make.
 #pragma once

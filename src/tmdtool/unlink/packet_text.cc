@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tmdtool/unlink/packet_text.h"
 
 #include "common/little_endian.h"
@@ -135,7 +136,7 @@ PacketLines PacketToLines(const RawPacket& packet, uint32_t vertexCount, uint32_
     return lines;
   }
   lines.layout = layout;
-  DecodedPacket decoded = DecodePacket(*layout, packet.body);
+  DecodedPacket decoded = DecodePacket(*layout, packet.flag, packet.body);
   const ModeTraits& traits = decoded.traits;
 
   PolygonRecord& polygon = lines.polygon;
@@ -211,7 +212,7 @@ std::vector<std::string> DescribePacketDifferences(const RawPacket& packet,
       out.push_back("mode " + Hex(packet.mode, 2) +
                     " is semi-transparent (mode bit 1), which the linker never makes");
     } else {
-      DecodedPacket decoded = DecodePacket(*FindPacketLayout(mode, false), rebuilt.subspan(4));
+      DecodedPacket decoded = DecodePacket(*FindPacketLayout(mode, false), rebuilt[2], rebuilt.subspan(4));
       std::string why = decoded.traits.kind == PrimitiveKind::kSprite
                             ? ": a free-size sprite of " + std::to_string(decoded.width) + " x " +
                                   std::to_string(decoded.height) + ", which the linker makes " +

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One packet turned back into the PLY polygon line and the MAT line that make it, and the
 // differences between a packet and the one the linker builds from those lines.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What tmdtool unlink says about the sets it wrote, ending with the command that links them.
 #pragma once
 

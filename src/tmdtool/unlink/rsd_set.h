@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An RSD set in memory: what its RSD, PLY, MAT and GRP files say, in the records the linker
 // reads them into, and the TIM files its TEX lines name.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text of an RSD set's files, written the way the linker's readers read it back.
 #pragma once
 

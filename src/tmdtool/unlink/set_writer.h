@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the files of RSD sets into a directory without leaving part of a set behind.
 #pragma once
 

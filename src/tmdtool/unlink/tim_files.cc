@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tmdtool/unlink/tim_files.h"
 
 #include "common/little_endian.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TIM images as an RSD set needs them: the texture page id and CLUT id that the linker reads
 // from a TIM file's headers, where the image lies within its texture page, and a small TIM
 // file whose headers give a chosen pair of ids.

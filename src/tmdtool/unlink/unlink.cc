@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tmdtool/unlink/unlink.h"
 
 #include <algorithm>
@@ -212,15 +213,8 @@ size_t EncodeSetPacket(const RsdSet& set, size_t m, const std::vector<TimFile>& 
     int32_t number = material.values[0];
     if (number < 0 || static_cast<size_t>(number) >= set.textures.size()) return 0;
     const TimFile& tim = tims[set.textures[static_cast<size_t>(number)]];
-    texture = TextureEntry{tim.texturePage, tim.clut};
-    // The linker moves every coordinate by the image's offset within its page.
-    for (size_t k = 0; k < 4; ++k) {
-      size_t u = UvValuePosition(k);
-      material.values[u] =
-          static_cast<int32_t>((static_cast<uint32_t>(material.values[u]) + tim.offsetU) & 0xFF);
-      material.values[u + 1] = static_cast<int32_t>(
-          (static_cast<uint32_t>(material.values[u + 1]) + tim.offsetV) & 0xFF);
-    }
+    texture = TextureEntry{tim.texturePage, tim.clut, static_cast<uint8_t>(tim.offsetU),
+                           static_cast<uint8_t>(tim.offsetV)};
   }
   return EncodePacket(*layout, polygon, material, texture, bytes);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A TMD file turned back into RSD sets that the linker turns into the same bytes: one set per
 // object, or with `grouped` one set per run of objects that share their vertices and normals
 // (the groups of one RSD file, as the linker's grouped mode writes them). Whatever the sets

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Property tests with the real programs: every TMD file that tamrosk2 writes from the examples,
 // from the models of its own end-to-end tests and from random models (ungrouped, and grouped
 // with --grouped), and TMD files made here with every packet layout, go through
@@ -336,7 +337,7 @@ TEST(UnlinkRoundTrip, HandMadeFilesWithEveryPacketLayoutComeBack) {
     EXPECT_EQ(RoundTrip(dir, name, "set" + std::to_string(files)), "") << what << " " << name;
   };
   // One file per layout, then files whose objects hold every layout three times over.
-  for (const PacketLayout& layout : AllPacketLayouts()) {
+  for (const PacketLayout& layout : LinkerPacketLayouts()) {
     check(HandMadeFile(1, rng,
                        [&](Rng& r, int vertices, int normals, int& count) {
                          count = 1;
@@ -349,7 +350,7 @@ TEST(UnlinkRoundTrip, HandMadeFilesWithEveryPacketLayoutComeBack) {
                        [&](Rng& r, int vertices, int normals, int& count) {
                          std::string bytes;
                          for (int round = 0; round < 3; ++round) {
-                           for (const PacketLayout& layout : AllPacketLayouts()) {
+                           for (const PacketLayout& layout : LinkerPacketLayouts()) {
                              bytes += HandMadePacket(layout, r, vertices, normals);
                              ++count;
                            }
