@@ -212,7 +212,8 @@ std::vector<std::string> DescribePacketDifferences(const RawPacket& packet,
       out.push_back("mode " + Hex(packet.mode, 2) +
                     " is semi-transparent (mode bit 1), which the linker never makes");
     } else {
-      DecodedPacket decoded = DecodePacket(*FindPacketLayout(mode, false), rebuilt[2], rebuilt.subspan(4));
+      DecodedPacket decoded =
+          DecodePacket(*FindPacketLayout(mode, false), rebuilt[2], rebuilt.subspan(4));
       std::string why = decoded.traits.kind == PrimitiveKind::kSprite
                             ? ": a free-size sprite of " + std::to_string(decoded.width) + " x " +
                                   std::to_string(decoded.height) + ", which the linker makes " +

@@ -59,7 +59,7 @@ std::string UnlinkReport(const UnlinkResult& result, const std::string& input,
     if (grouped) out += " in " + Plural(set.groups.size(), "group", "groups");
     out += ", " + Plural(set.textures.size(), "texture", "textures") + "\n";
   }
-  for (const TimFile& tim : result.tims) {
+  for (const SetTim& tim : result.tims) {
     out += "  " + where + tim.name + ": texture page " + Hex(tim.texturePage, 4) + ", CLUT " +
            Hex(tim.clut, 4) + ", ";
     out += tim.source.empty()

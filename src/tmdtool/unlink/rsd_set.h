@@ -22,7 +22,7 @@ struct MatLine {
 };
 
 // A TIM file of the sets: copied from a --tim image, or made here with the ids it must give.
-struct TimFile {
+struct SetTim {
   std::string name;            // in the set's directory, as the TEX lines name it
   std::string source;          // the --tim path it is copied from; empty when made here
   std::vector<uint8_t> bytes;  // the whole file

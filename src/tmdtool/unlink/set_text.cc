@@ -32,7 +32,7 @@ std::string FixedPointText(int16_t value) {
   return text;
 }
 
-std::string RsdText(const RsdSet& set, const std::vector<TimFile>& tims) {
+std::string RsdText(const RsdSet& set, const std::vector<SetTim>& tims) {
   std::string out = "# RSD set written by tmdtool unlink\n";
   out += "PLY=" + set.stem + ".ply\n";
   out += "MAT=" + set.stem + ".mat\n";
@@ -89,9 +89,9 @@ std::string GrpText(const RsdSet& set) {
   return out;
 }
 
-std::vector<SetFile> SetFiles(const std::vector<RsdSet>& sets, const std::vector<TimFile>& tims) {
+std::vector<SetFile> SetFiles(const std::vector<RsdSet>& sets, const std::vector<SetTim>& tims) {
   std::vector<SetFile> files;
-  for (const TimFile& tim : tims) files.push_back({tim.name, {tim.bytes.begin(), tim.bytes.end()}});
+  for (const SetTim& tim : tims) files.push_back({tim.name, {tim.bytes.begin(), tim.bytes.end()}});
   for (const RsdSet& set : sets) {
     files.push_back({set.stem + ".ply", PlyText(set)});
     files.push_back({set.stem + ".mat", MatText(set)});

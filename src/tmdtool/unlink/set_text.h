@@ -15,7 +15,7 @@ namespace tamrosk2::tmdtool {
 // value back. Never fails.
 std::string FixedPointText(int16_t value);
 
-std::string RsdText(const RsdSet& set, const std::vector<TimFile>& tims);
+std::string RsdText(const RsdSet& set, const std::vector<SetTim>& tims);
 std::string PlyText(const RsdSet& set);
 std::string MatText(const RsdSet& set);
 std::string GrpText(const RsdSet& set);
@@ -27,6 +27,6 @@ struct SetFile {
 
 // Every file of the sets: TIM files, then PLY, MAT and GRP files, the RSD files last, so that
 // a set whose RSD file is there is whole. Never fails.
-std::vector<SetFile> SetFiles(const std::vector<RsdSet>& sets, const std::vector<TimFile>& tims);
+std::vector<SetFile> SetFiles(const std::vector<RsdSet>& sets, const std::vector<SetTim>& tims);
 
 }  // namespace tamrosk2::tmdtool

@@ -23,13 +23,13 @@ struct TimIds {
 };
 
 // The ids of a TIM file, read as the linker reads them, or nullopt with a reason in `error`
-// when the file is shorter than the headers the linker reads.
+// when the file is no whole TIM image.
 std::optional<TimIds> ReadTimIds(std::span<const uint8_t> bytes, std::string& error);
 
-// A TIM file of 16 x 16 texels in two shades of grey whose headers give `texturePage` and
-// `clut`: the image at the page's corner in the page's pixel mode, and a CLUT block at the
+// A TIM file of 16 x 16 texels in a checker of two greys whose headers give `texturePage`
+// and `clut`: the image at the page's corner in the page's pixel mode, and a CLUT block at the
 // CLUT id's place (left out for a direct-colour page with CLUT id 0, which the linker reads
-// as 0 all the same). The caller makes sure that bits 5-6 and 9-15 of the page id are clear.
+// as 0 all the same). Bits 5-6 and 9-15 of the page id, which no image gives, are ignored.
 // Never fails.
 std::vector<uint8_t> SmallTim(uint16_t texturePage, uint16_t clut);
 

@@ -145,7 +145,7 @@ class TextureChooser {
 
   // The index in `files` of the TIM file for `lines`: a --tim image with its ids (the first
   // that holds the coordinates, else the first), else a small one made for the pair.
-  size_t Choose(const PacketLines& lines, const std::string& stem, std::vector<TimFile>& files) {
+  size_t Choose(const PacketLines& lines, const std::string& stem, std::vector<SetTim>& files) {
     std::optional<size_t> pick;
     for (size_t i = 0; i < ids_.size(); ++i) {
       const TimIds& ids = ids_[i];
@@ -182,7 +182,7 @@ class TextureChooser {
   }
 
   // Names the TIM files made here stem_tex00.tim, stem_tex01.tim, ...
-  void NameMade(const std::string& stem, std::vector<TimFile>& files) const {
+  void NameMade(const std::string& stem, std::vector<SetTim>& files) const {
     for (size_t i = 0; i < made_.size(); ++i) {
       files[made_[i]].name = stem + "_tex" + Suffix(i, made_.size()) + ".tim";
     }
@@ -194,12 +194,12 @@ class TextureChooser {
   std::vector<size_t> made_;
 };
 
-TextureUse UseOf(const TimFile& file) {
+TextureUse UseOf(const SetTim& file) {
   return {file.texturePage, file.clut, file.offsetU, file.offsetV};
 }
 
 // The packet the linker builds from MAT line `m` of `set`, into `bytes`; 0 when it refuses it.
-size_t EncodeSetPacket(const RsdSet& set, size_t m, const std::vector<TimFile>& tims,
+size_t EncodeSetPacket(const RsdSet& set, size_t m, const std::vector<SetTim>& tims,
                        uint8_t* bytes) {
   const MatLine& line = set.materials[m];
   if (line.polygon < 0 || static_cast<size_t>(line.polygon) >= set.polygons.size()) return 0;
@@ -212,7 +212,7 @@ size_t EncodeSetPacket(const RsdSet& set, size_t m, const std::vector<TimFile>& 
   if (UsesTexture(*layout)) {
     int32_t number = material.values[0];
     if (number < 0 || static_cast<size_t>(number) >= set.textures.size()) return 0;
-    const TimFile& tim = tims[set.textures[static_cast<size_t>(number)]];
+    const SetTim& tim = tims[set.textures[static_cast<size_t>(number)]];
     texture = TextureEntry{tim.texturePage, tim.clut, static_cast<uint8_t>(tim.offsetU),
                            static_cast<uint8_t>(tim.offsetV)};
   }
@@ -251,7 +251,7 @@ void PutVectors(const std::vector<Vector3>& vectors, std::vector<uint8_t>& out) 
 
 }  // namespace
 
-std::vector<uint8_t> LinkSets(const std::vector<RsdSet>& sets, const std::vector<TimFile>& tims,
+std::vector<uint8_t> LinkSets(const std::vector<RsdSet>& sets, const std::vector<SetTim>& tims,
                               bool grouped, std::string& error) {
   std::vector<std::vector<uint8_t>> packets(sets.size());
   uint64_t objects = 0, primitiveBytes = 0, vertexBytes = 0;
@@ -361,7 +361,7 @@ UnlinkResult Unlink(std::span<const uint8_t> tmd, const UnlinkOptions& options) 
     std::string why;
     std::optional<TimIds> ids = ReadTimIds(tim.bytes, why);
     if (!ids) {
-      result.fault = "--tim " + tim.path + ": no TIM image the linker can read: " + why;
+      result.fault = "--tim " + tim.path + ": not a TIM image: " + why;
       result.usageFault = true;
       return result;
     }
@@ -480,7 +480,7 @@ UnlinkResult Unlink(std::span<const uint8_t> tmd, const UnlinkOptions& options) 
   for (const RsdSet& set : sets) {
     for (const char* ext : {".rsd", ".ply", ".mat", ".grp"}) names.push_back({"", set.stem + ext});
   }
-  for (const TimFile& tim : result.tims) {
+  for (const SetTim& tim : result.tims) {
     if (std::string problem = NameProblem(tim.name); !problem.empty()) {
       result.fault = "--tim " + tim.source + ": its name cannot be used: " + problem;
       result.usageFault = true;

@@ -33,7 +33,7 @@ struct UnlinkResult {
   std::string fault;
   bool usageFault = false;  // the fault lies in the names or images given, not in the file
   std::vector<RsdSet> sets;
-  std::vector<TimFile> tims;
+  std::vector<SetTim> tims;
   // What the sets cannot express, one sentence each with the place it concerns; empty when
   // the linker makes the input file again from the sets.
   std::vector<std::string> differences;
@@ -45,7 +45,7 @@ UnlinkResult Unlink(std::span<const uint8_t> tmd, const UnlinkOptions& options);
 
 // The TMD file that the linker writes from `sets` (grouped: one object per group). Returns an
 // empty vector, with the reason in `error`, for sets the linker would refuse.
-std::vector<uint8_t> LinkSets(const std::vector<RsdSet>& sets, const std::vector<TimFile>& tims,
+std::vector<uint8_t> LinkSets(const std::vector<RsdSet>& sets, const std::vector<SetTim>& tims,
                               bool grouped, std::string& error);
 
 }  // namespace tamrosk2::tmdtool

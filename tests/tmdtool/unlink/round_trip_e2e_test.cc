@@ -37,7 +37,8 @@ std::string RoundTrip(const TempDir& dir, const std::string& tmd, const std::str
   std::vector<std::string> args = {"unlink", tmd, setDir + "/m"};
   args.insert(args.end(), extra.begin(), extra.end());
   ToolRun unlink = RunTmdtool(dir.path(), args);
-  if (unlink.status != 0) return "unlink: status " + std::to_string(unlink.status) + "\n" + unlink.err;
+  if (unlink.status != 0)
+    return "unlink: status " + std::to_string(unlink.status) + "\n" + unlink.err;
   std::string prefix = "relink with: cd " + setDir + " && tamrosk2 ";
   size_t at = unlink.out.rfind(prefix);
   if (at == std::string::npos || unlink.out.back() != '\n') return "no relink line:\n" + unlink.out;
@@ -158,11 +159,13 @@ RandomRun WriteRandomModels(const TempDir& dir, Rng& rng, bool grouped) {
              " " + std::to_string(rng.Range(-32768, 32767)) + "\n";
     }
     for (int i = 0; i < normals; ++i) {
-      ply += Fixed(rng.Range(-20000, 20000), 10000, 4) + " " + Fixed(rng.Range(-9999, 9999), 10000, 4) +
-             " " + Fixed(rng.Range(-1, 1), 1, 0) + "\n";
+      ply += Fixed(rng.Range(-20000, 20000), 10000, 4) + " " +
+             Fixed(rng.Range(-9999, 9999), 10000, 4) + " " + Fixed(rng.Range(-1, 1), 1, 0) + "\n";
     }
     std::vector<int> kinds;
-    auto index = [&](int count) { return count > 0 ? rng.Range(0, count - 1) : rng.Range(0, 70000); };
+    auto index = [&](int count) {
+      return count > 0 ? rng.Range(0, count - 1) : rng.Range(0, 70000);
+    };
     for (int i = 0; i < polygons; ++i) {
       int kind = rng.Range(0, timCount > 0 ? 3 : 2);
       kinds.push_back(kind);
@@ -170,7 +173,8 @@ RandomRun WriteRandomModels(const TempDir& dir, Rng& rng, bool grouped) {
       for (int j = 0; j < 4; ++j) {
         static constexpr int kSides[] = {1, 8, 16};
         int value = index(vertices);
-        if (kind == 3 && (j == 1 || j == 2)) value = rng.Coin() ? kSides[rng.Range(0, 2)] : rng.Range(1, 300);
+        if (kind == 3 && (j == 1 || j == 2))
+          value = rng.Coin() ? kSides[rng.Range(0, 2)] : rng.Range(1, 300);
         if (kind == 3 && j == 3) value = rng.Range(0, 70000);
         ply += " " + std::to_string(value);
       }
@@ -183,8 +187,9 @@ RandomRun WriteRandomModels(const TempDir& dir, Rng& rng, bool grouped) {
       int polygon = rng.Range(0, polygons - 1);
       char letter = "CGDHT"[rng.Range(timCount > 0 ? 0 : 0, timCount > 0 ? 4 : 1)];
       bool textured = kinds[polygon] == 3 || (kinds[polygon] < 2 && letter > 'C' && letter != 'G');
-      mat += std::to_string(polygon) + " " + std::to_string(rng.Range(0, 3) | (rng.Coin() ? 8 : 0)) +
-             " " + (rng.Coin() ? "F" : "G") + " " + letter;
+      mat += std::to_string(polygon) + " " +
+             std::to_string(rng.Range(0, 3) | (rng.Coin() ? 8 : 0)) + " " +
+             (rng.Coin() ? "F" : "G") + " " + letter;
       int values = rng.Range(0, 21);
       for (int v = 0; v < values; ++v) {
         int value = v == 0 && textured ? rng.Range(0, timCount - 1) : rng.Range(-300, 600);
@@ -201,7 +206,8 @@ RandomRun WriteRandomModels(const TempDir& dir, Rng& rng, bool grouped) {
       grp = std::to_string(groups) + "\n";
       for (int g = 0; g < groups; ++g) {
         int count = materials > 0 ? rng.Range(0, 6) : 0;
-        grp += "g" + std::to_string(g) + " " + std::to_string(count) + " " + std::to_string(count) + "\n";
+        grp += "g" + std::to_string(g) + " " + std::to_string(count) + " " + std::to_string(count) +
+               "\n";
         for (int i = 0; i < count; ++i) grp += std::to_string(rng.Range(0, materials - 1)) + "\n";
       }
     }
@@ -234,9 +240,11 @@ TEST(UnlinkRoundTrip, RandomModelsComeBackUngroupedAndGrouped) {
       std::vector<std::string> flags;
       if (grouped) flags.push_back("--grouped");
       // Ungrouped, objects never share vertices, so every file comes back either way.
-      EXPECT_EQ(RoundTrip(dir, "r.tmd", "made", flags), "") << "seed " << seed << " grouped " << grouped;
+      EXPECT_EQ(RoundTrip(dir, "r.tmd", "made", flags), "")
+          << "seed " << seed << " grouped " << grouped;
       for (const std::string& tim : run.tims) flags.insert(flags.end(), {"--tim", tim});
-      EXPECT_EQ(RoundTrip(dir, "r.tmd", "given", flags), "") << "seed " << seed << " grouped " << grouped;
+      EXPECT_EQ(RoundTrip(dir, "r.tmd", "given", flags), "")
+          << "seed " << seed << " grouped " << grouped;
     }
   }
   ReportCount();
@@ -311,7 +319,8 @@ std::string HandMadeFile(int objects, Rng& rng, MakePackets packets) {
     normalCounts.push_back(normals);
   }
   uint32_t p = 0, v = 0;
-  for (int r = 0; r < objects; ++r) p += uint32_t(packetBytes[r].size()), v += uint32_t(vertexBytes[r].size());
+  for (int r = 0; r < objects; ++r)
+    p += uint32_t(packetBytes[r].size()), v += uint32_t(vertexBytes[r].size());
   std::string file = Header(uint32_t(objects));
   uint32_t po = 28 * objects, vo = po + p, no = vo + v;
   for (int r = 0; r < objects; ++r) {

@@ -116,9 +116,8 @@ TEST(UnlinkProgram, RefusesBadFilesAndPlacesWithOneMessageAndLeavesNothing) {
 
   WriteFile(dir.Join("two.tmd"), whole);
   WriteFile(dir.Join("afile"), "");
-  WriteFile(dir.Join("tex/M_00.PLY"),
-            Tim(8, {0, 480, 16, 1, std::vector<uint16_t>(16, 0)},
-                {640, 0, 4, 16, std::vector<uint16_t>(64, 0)}));
+  WriteFile(dir.Join("tex/M_00.PLY"), Tim(8, {0, 480, 16, 1, std::vector<uint16_t>(16, 0)},
+                                          {640, 0, 4, 16, std::vector<uint16_t>(64, 0)}));
   struct Case {
     std::vector<std::string> args;
     int status;

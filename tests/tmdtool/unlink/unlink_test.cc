@@ -13,8 +13,8 @@ namespace {
 
 using namespace testing;
 
-UnlinkResult UnlinkBytes(const std::string& bytes, std::vector<TimInput> tims = {}, bool grouped = false,
-                 std::string stem = "m") {
+UnlinkResult UnlinkBytes(const std::string& bytes, std::vector<TimInput> tims = {},
+                         bool grouped = false, std::string stem = "m") {
   UnlinkOptions options;
   options.stem = std::move(stem);
   options.tims = std::move(tims);
@@ -63,10 +63,15 @@ TEST(Unlink, NormalsAreExactFractionsOf4096) {
   struct Case {
     int16_t value;
     const char* text;
-  } cases[] = {{0, "0"},        {4096, "1"},   {-4096, "-1"},
-               {2048, "0.5"},   {1, "0.000244140625"},
-               {-4095, "-0.999755859375"},     {32767, "7.999755859375"},
-               {-32768, "-8"},  {-1024, "-0.25"}};
+  } cases[] = {{0, "0"},
+               {4096, "1"},
+               {-4096, "-1"},
+               {2048, "0.5"},
+               {1, "0.000244140625"},
+               {-4095, "-0.999755859375"},
+               {32767, "7.999755859375"},
+               {-32768, "-8"},
+               {-1024, "-0.25"}};
   for (const Case& c : cases) EXPECT_EQ(FixedPointText(c.value), c.text) << c.value;
 }
 
@@ -112,7 +117,8 @@ TEST(Unlink, NamesWhatTheRsdFormatCannotSay) {
       {"flag byte", at::kPacket0 + 2, 1, 0,
        "object 0, packet 0 (file offset 68): flag byte 1, which the linker never makes for this "
        "packet (the nearest is 0)"},
-      {"olen", at::kPacket0, 6, 0, "object 0, packet 0 (file offset 68): olen 6, the linker writes 5"},
+      {"olen", at::kPacket0, 6, 0,
+       "object 0, packet 0 (file offset 68): olen 6, the linker writes 5"},
       {"mode echo", at::kPacket0 + 7, 0, 0,
        "object 0, packet 0 (file offset 68): word 1: byte 3 is 0x00, not the mode code 0x28"},
       {"colour pad", at::kPacket1 + 4 + 12 + 3, 9, 0,
@@ -183,7 +189,8 @@ TEST(Unlink, RefusesFilesCutShortOrNotTmdAndNamesThatCollide) {
   EXPECT_EQ(UnlinkBytes(Header(0)).fault, "it holds no objects, and the linker writes none");
   std::string huge = whole;
   SetU32(huge, at::kObjectCount, 0x10000000);
-  EXPECT_EQ(UnlinkBytes(huge).fault, "its object table of 268435456 entries runs past the end of the file");
+  EXPECT_EQ(UnlinkBytes(huge).fault,
+            "its object table of 268435456 entries runs past the end of the file");
 
   TimBlock clut{0, 480, 16, 1, std::vector<uint16_t>(16, 0)};
   std::string tim = Tim(8, clut, {640, 0, 4, 16, std::vector<uint16_t>(64, 0)});
@@ -198,8 +205,8 @@ TEST(Unlink, RefusesFilesCutShortOrNotTmdAndNamesThatCollide) {
   EXPECT_NE(comment.fault.find("cannot hold a '#'"), std::string::npos) << comment.fault;
   TimInput cut{"cut.tim", {tim.begin(), tim.begin() + 20}};
   UnlinkResult notTim = UnlinkBytes(whole, {cut});
-  EXPECT_EQ(notTim.fault, "--tim cut.tim: no TIM image the linker can read: its image block header "
-                          "lies past the end of the file");
+  EXPECT_EQ(notTim.fault,
+            "--tim cut.tim: not a TIM image: its CLUT block runs past the end of the file");
 }
 
 TEST(Unlink, GroupedRunsShareOneSet) {
