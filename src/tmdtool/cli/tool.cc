@@ -134,7 +134,7 @@ int RenderCommand(const ToolOptions& options, const TmdFile& file, std::string& 
   return WriteWholeFile(options.output, bytes, err) ? kExitSuccess : kExitUsageOrIo;
 }
 
-int UnlinkCommand(const ToolOptions& options, std::span<const uint8_t> bytes, std::string& out,
+int UnlinkCommand(const ToolOptions& options, std::span<const uint8_t> bytes, OutputSink& out,
                   std::string& err) {
   size_t slash = options.output.find_last_of("/\\");
   std::string directory = slash == std::string::npos ? "" : options.output.substr(0, slash);
@@ -167,7 +167,7 @@ int UnlinkCommand(const ToolOptions& options, std::span<const uint8_t> bytes, st
     err += "tmdtool: " + error + "; nothing is written\n";
     return kExitUsageOrIo;
   }
-  out += UnlinkReport(result, options.input, directory, options.grouped);
+  out.Write(UnlinkReport(result, options.input, directory, options.grouped));
   return kExitSuccess;
 }
 

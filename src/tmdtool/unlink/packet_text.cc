@@ -9,27 +9,13 @@ namespace {
 
 constexpr uint8_t kSemiTransparent = 2;  // mode bit 1, which no material line sets
 
-// 0 triangle, 1 quadrilateral, 2 line, 3 sprite: the PLY polygon kinds.
-int32_t PolygonKind(PrimitiveKind kind) {
-  switch (kind) {
-    case PrimitiveKind::kTriangle:
-      return 0;
-    case PrimitiveKind::kQuadrilateral:
-      return 1;
-    case PrimitiveKind::kLine:
-      return 2;
-    default:
-      return 3;
-  }
-}
-
 // The material letter that gives the packet's layout: T for textured polygons and sprites
 // (whose letter plays no part), G for lit polygons with a colour per vertex and for
 // two-colour lines, C for the rest.
 char MaterialLetter(const PacketLayout& layout, const ModeTraits& traits) {
   if (traits.textured) return 'T';
   if (layout.row == ColourRow::kPerVertex) return 'G';
-  if (traits.kind == PrimitiveKind::kLine) return traits.gouraud ? 'G' : 'C';
+  if (traits.kind == PolygonKind::kLine) return traits.gouraud ? 'G' : 'C';
   return 'C';
 }
 
@@ -37,10 +23,10 @@ char MaterialLetter(const PacketLayout& layout, const ModeTraits& traits) {
 // polygons, bit 1 the flag byte's bit 1; a two-colour line takes both bits from its flag byte.
 int32_t MaterialFlags(const ModeTraits& traits, uint8_t flagByte) {
   switch (traits.kind) {
-    case PrimitiveKind::kTriangle:
-    case PrimitiveKind::kQuadrilateral:
+    case PolygonKind::kTriangle:
+    case PolygonKind::kQuadrilateral:
       return (traits.lit ? 0 : 1) | (flagByte & 2);
-    case PrimitiveKind::kLine:
+    case PolygonKind::kLine:
       return traits.gouraud ? (flagByte & 3) : 0;
     default:
       return flagByte & 2;
@@ -140,7 +126,8 @@ PacketLines PacketToLines(const RawPacket& packet, uint32_t vertexCount, uint32_
   const ModeTraits& traits = decoded.traits;
 
   PolygonRecord& polygon = lines.polygon;
-  polygon.flag = PolygonKind(traits.kind);
+  // The polygon kinds are the PLY file's flags 0 to 3.
+  polygon.flag = static_cast<int32_t>(traits.kind);
   for (int k = 0; k < decoded.vertexCount; ++k) {
     polygon.vertexIndex[k] = decoded.vertices[k] < vertexCount ? decoded.vertices[k] : 0;
   }
@@ -148,7 +135,7 @@ PacketLines PacketToLines(const RawPacket& packet, uint32_t vertexCount, uint32_
     bool fits = normalCount == 0 || decoded.normals[k] < normalCount;
     polygon.normalIndex[k] = fits ? decoded.normals[k] : 0;
   }
-  if (traits.kind == PrimitiveKind::kSprite) {
+  if (traits.kind == PolygonKind::kSprite) {
     // A sprite keeps its width and height where vertex indices 1 and 2 would be.
     polygon.vertexIndex[1] = decoded.width;
     polygon.vertexIndex[2] = decoded.height;
@@ -156,7 +143,7 @@ PacketLines PacketToLines(const RawPacket& packet, uint32_t vertexCount, uint32_
 
   MatLine& material = lines.material;
   material.flags = MaterialFlags(traits, packet.flag);
-  material.shading = traits.kind != PrimitiveKind::kLine && traits.gouraud ? 'G' : 'F';
+  material.shading = traits.kind != PolygonKind::kLine && traits.gouraud ? 'G' : 'F';
   material.material = MaterialLetter(*layout, traits);
   for (int k = 0; k < decoded.colourCount; ++k) {
     const Rgb& c = decoded.colours[k];
@@ -214,7 +201,7 @@ std::vector<std::string> DescribePacketDifferences(const RawPacket& packet,
     } else {
       DecodedPacket decoded =
           DecodePacket(*FindPacketLayout(mode, false), rebuilt[2], rebuilt.subspan(4));
-      std::string why = decoded.traits.kind == PrimitiveKind::kSprite
+      std::string why = decoded.traits.kind == PolygonKind::kSprite
                             ? ": a free-size sprite of " + std::to_string(decoded.width) + " x " +
                                   std::to_string(decoded.height) + ", which the linker makes " +
                                   "with its own mode code"

@@ -122,7 +122,7 @@ std::vector<SetSource> WithSetsWithoutGroups(std::vector<SetSource> runs, const 
     filler(runs[i].vertexOffset, vertexGaps[i], runs[i].normalOffset, normalGaps[i]);
     out.push_back(std::move(runs[i]));
   }
-  uint64_t end = file.size() - kHeaderBytes;
+  uint64_t end = file.size() - kTmdHeaderBytes;
   if (end > normalCursor && (end - normalCursor) % 8 == 0) {
     filler(vertexCursor, 0, end, end - normalCursor);
   }
@@ -278,26 +278,19 @@ std::vector<uint8_t> LinkSets(const std::vector<RsdSet>& sets, const std::vector
     primitiveBytes += packets[s].size();
     vertexBytes += 8 * set.vertices.size();
   }
-  std::vector<uint8_t> out(12 + 28 * objects);
-  PutU32(&out[0], 0x41);
-  PutU32(&out[4], 0);
-  PutU32(&out[8], static_cast<uint32_t>(objects));
-  uint64_t primitiveOffset = 28 * objects;
+  std::vector<uint8_t> out(kTmdHeaderBytes + kObjectEntryBytes * objects);
+  PutTmdHeader({kTmdIdentifier, 0, static_cast<uint32_t>(objects)}, out.data());
+  uint64_t primitiveOffset = kObjectEntryBytes * objects;
   uint64_t vertexOffset = primitiveOffset + primitiveBytes;
   uint64_t normalOffset = vertexOffset + vertexBytes;
-  size_t entry = 12;
+  size_t entry = kTmdHeaderBytes;
   auto putEntry = [&](const RsdSet& set, uint64_t count) {
-    uint32_t words[7] = {static_cast<uint32_t>(vertexOffset),
-                         static_cast<uint32_t>(set.vertices.size()),
-                         static_cast<uint32_t>(normalOffset),
-                         static_cast<uint32_t>(set.normals.size()),
-                         static_cast<uint32_t>(primitiveOffset),
-                         static_cast<uint32_t>(count),
-                         0};
-    for (uint32_t w : words) {
-      PutU32(&out[entry], w);
-      entry += 4;
-    }
+    PutObjectTableEntry(
+        {static_cast<uint32_t>(vertexOffset), static_cast<uint32_t>(set.vertices.size()),
+         static_cast<uint32_t>(normalOffset), static_cast<uint32_t>(set.normals.size()),
+         static_cast<uint32_t>(primitiveOffset), static_cast<uint32_t>(count), 0},
+        &out[entry]);
+    entry += kObjectEntryBytes;
   };
   for (size_t s = 0; s < sets.size(); ++s) {
     const RsdSet& set = sets[s];
@@ -371,10 +364,10 @@ UnlinkResult Unlink(std::span<const uint8_t> tmd, const UnlinkOptions& options) 
   // Every object's sections must lie inside the file; what they hold is checked later.
   uint64_t referenced = 0;
   uint64_t limit = std::max(kMinReferencedLimit, kMaxReferencedFactor * file.size());
-  std::vector<ObjectEntry> objects;
+  std::vector<ObjectTableEntry> objects;
   std::vector<std::vector<RawPacket>> objectPackets;
   for (uint32_t r = 0; r < header->objectCount; ++r) {
-    ObjectEntry entry = *file.Object(r);
+    ObjectTableEntry entry = *file.Object(r);
     std::string place = "object " + std::to_string(r);
     if (entry.scale != 0) {
       diffs.push_back(place + ": scale " + std::to_string(entry.scale) +
@@ -410,7 +403,7 @@ UnlinkResult Unlink(std::span<const uint8_t> tmd, const UnlinkOptions& options) 
   // Sets: one per object, or one per run of objects that share their vertices and normals.
   std::vector<SetSource> sources;
   for (uint32_t r = 0; r < objects.size(); ++r) {
-    const ObjectEntry& e = objects[r];
+    const ObjectTableEntry& e = objects[r];
     bool joins = options.grouped && !sources.empty() &&
                  sources.back().vertexOffset == e.vertexOffset &&
                  sources.back().vertexCount == e.vertexCount &&
