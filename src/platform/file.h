@@ -190,6 +190,10 @@ bool RenameFile(std::string_view from, std::string_view to);
 // created, an existing directory of that name included.
 bool MakeDirectory(std::string_view path);
 
+// Creates the directory `path` and any missing directory above it. Returns true when it
+// exists as a directory afterwards.
+bool MakeDirectories(std::string_view path);
+
 // The current working directory, or nothing when it cannot be told. There is no length limit.
 std::optional<std::string> CurrentDirectory();
 

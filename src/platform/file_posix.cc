@@ -357,6 +357,23 @@ bool RenameFile(std::string_view from, std::string_view to) {
 
 bool MakeDirectory(std::string_view path) { return mkdir(NativePath(path).c_str(), 0777) == 0; }
 
+bool MakeDirectories(std::string_view path) {
+  std::string native = NativePath(path);
+  auto isDirectory = [](const std::string& name) {
+    struct stat status;
+    return stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  };
+  // Each directory from the top down; one that exists already or appears meanwhile is fine.
+  for (size_t slash = native.find('/', 1); ; slash = native.find('/', slash + 1)) {
+    std::string part = native.substr(0, slash);
+    if (!part.empty() && !isDirectory(part) && mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+      return false;
+    }
+    if (slash == std::string::npos) break;
+  }
+  return isDirectory(native);
+}
+
 std::optional<std::string> CurrentDirectory() {
   std::vector<char> buffer(4096);
   for (;;) {

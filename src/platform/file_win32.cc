@@ -487,6 +487,24 @@ bool MakeDirectory(std::string_view path) {
   return !wide.empty() && CreateDirectoryW(wide.c_str(), nullptr) != 0;
 }
 
+bool MakeDirectories(std::string_view path) {
+  std::string native = NativePath(path);
+  auto isDirectory = [](const std::string& name) {
+    DWORD attributes = GetFileAttributesA(name.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  };
+  for (size_t slash = native.find_first_of("\\/", 1);; slash = native.find_first_of("\\/", slash + 1)) {
+    std::string part = native.substr(0, slash);
+    bool drive = part.size() == 2 && part[1] == ':';
+    if (!part.empty() && !drive && !isDirectory(part) && CreateDirectoryA(part.c_str(), nullptr) == 0 &&
+        GetLastError() != ERROR_ALREADY_EXISTS) {
+      return false;
+    }
+    if (slash == std::string::npos) break;
+  }
+  return isDirectory(native);
+}
+
 std::optional<std::string> CurrentDirectory() {
   std::vector<char> buffer(MAX_PATH + 1);
   for (;;) {

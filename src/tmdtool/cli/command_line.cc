@@ -2,6 +2,7 @@
 #include "tmdtool/cli/command_line.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace tamrosk2::tmdtool {
 namespace {
@@ -32,6 +33,68 @@ bool ParseSize(std::string_view text, RenderOptions& render) {
   return true;
 }
 
+bool ImportOption(const std::string& arg) {
+  for (const char* name :
+       {"--scale", "--triangles", "--unlit", "--clamp-uv", "--split", "--vram"}) {
+    if (arg == name) return true;
+  }
+  return false;
+}
+
+// A real number, finite and above 0.
+bool ParseScale(const std::string& text, double& value) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && std::isfinite(value) &&
+         value > 0;
+}
+
+// "X,Y,W,H": a rectangle inside the 1024 x 512 frame buffer.
+bool ParseVram(std::string_view text, import::VramRegion& region) {
+  int values[4];
+  const char* at = text.data();
+  const char* end = text.data() + text.size();
+  for (int i = 0; i < 4; ++i) {
+    auto [next, error] = std::from_chars(at, end, values[i]);
+    if (error != std::errc()) return false;
+    at = next;
+    if (i < 3 && (at == end || *at++ != ',')) return false;
+  }
+  if (at != end) return false;
+  region = {values[0], values[1], values[2], values[3]};
+  return region.x >= 0 && region.y >= 0 && region.width > 0 && region.height > 0 &&
+         region.x + region.width <= 1024 && region.y + region.height <= 512;
+}
+
+template <typename Value>
+bool ParseImportOption(const std::string& arg, Value&& value, import::ImportOptions& import,
+                       std::string& error) {
+  std::string text;
+  if (arg == "--triangles") {
+    import.triangles = true;
+  } else if (arg == "--unlit") {
+    import.unlit = true;
+  } else if (arg == "--clamp-uv") {
+    import.clampUv = true;
+  } else if (arg == "--split") {
+    import.split = true;
+  } else if (arg == "--scale") {
+    if (!value(text)) return false;
+    double scale = 0;
+    if (!ParseScale(text, scale)) {
+      error = "--scale takes a number above 0, not \"" + text + "\"";
+      return false;
+    }
+    import.scale = scale;
+  } else if (arg == "--vram") {
+    if (!value(text)) return false;
+    if (!ParseVram(text, import.vram)) {
+      error = "--vram takes X,Y,W,H inside the 1024 x 512 frame buffer, not \"" + text + "\"";
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 const char* UsageText() {
@@ -49,6 +112,10 @@ const char* UsageText() {
          "                                 that tamrosk2 links to FILE again, byte for byte;\n"
          "                                 --grouped makes the groups of tamrosk2 -g, --lossy\n"
          "                                 writes what RSD text cannot say as near as it can\n"
+         "  tmdtool import MODEL OUT.rsd [--scale F] [--triangles] [--unlit] [--clamp-uv]\n"
+         "                 [--split] [--vram X,Y,W,H]\n"
+         "                                 a glTF, OBJ, FBX or other model as an RSD set\n"
+         "                                 (RSD, PLY, MAT, GRP and TIM files) for tamrosk2\n"
          "exit status: 0 success, 1 a file that fails a check, 2 a usage or I/O error\n";
 }
 
@@ -78,6 +145,9 @@ bool ParseToolCommandLine(const std::vector<std::string>& args, ToolOptions& opt
     wanted = 2;
   } else if (command == "unlink") {
     options.command = Command::kUnlink;
+    wanted = 2;
+  } else if (command == "import") {
+    options.command = Command::kImport;
     wanted = 2;
   } else {
     error = "unknown command \"" + command + "\"";
@@ -129,6 +199,8 @@ bool ParseToolCommandLine(const std::vector<std::string>& args, ToolOptions& opt
       options.grouped = true;
     } else if (arg == "--lossy" && options.command == Command::kUnlink) {
       options.lossy = true;
+    } else if (options.command == Command::kImport && ImportOption(arg)) {
+      if (!ParseImportOption(arg, value, options.import, error)) return false;
     } else {
       error = "unknown option " + arg + " for " + command;
       return false;
@@ -141,6 +213,8 @@ bool ParseToolCommandLine(const std::vector<std::string>& args, ToolOptions& opt
   }
   options.input = files[0];
   if (wanted == 2) options.output = files[1];
+  options.import.model = options.input;
+  options.import.output = options.output;
   return true;
 }
 

@@ -5,21 +5,23 @@
 #include <string>
 #include <vector>
 
+#include "tmdtool/import/options.h"
 #include "tmdtool/render/render.h"
 
 namespace tamrosk2::tmdtool {
 
-enum class Command { kHelp, kDump, kCheck, kObj, kRender, kUnlink };
+enum class Command { kHelp, kDump, kCheck, kObj, kRender, kUnlink, kImport };
 
 struct ToolOptions {
   Command command = Command::kHelp;
   std::string input;              // the TMD file
-  std::string output;             // OUT.obj, OUT.png, or the sets' DIR/NAME for unlink
+  std::string output;             // OUT.obj, OUT.png, OUT.rsd, or the sets' DIR/NAME for unlink
   bool json = false;              // dump --json
   std::vector<std::string> tims;  // render and unlink --tim, in the order given
   bool grouped = false;           // unlink --grouped
   bool lossy = false;             // unlink --lossy
   RenderOptions render;
+  import::ImportOptions import;  // import: MODEL, OUT.rsd and its options
 };
 
 // The usage text, ending with a newline. Never fails.

@@ -7,6 +7,7 @@
 #include "tmdtool/cli/command_line.h"
 #include "tmdtool/export/obj_export.h"
 #include "tmdtool/image/png_codec.h"
+#include "tmdtool/import/import.h"
 #include "tmdtool/inspect/checker.h"
 #include "tmdtool/inspect/dump.h"
 #include "tmdtool/render/render.h"
@@ -184,6 +185,12 @@ int RunTool(const std::vector<std::string>& args, OutputSink& out, std::string& 
     out.Write(UsageText());
     return kExitSuccess;
   }
+  if (options.command == Command::kImport) {
+    std::string report;
+    int status = import::RunImport(options.import, report, err);
+    out.Write(report);
+    return status;
+  }
   std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(options.input, err);
   if (!bytes) return kExitUsageOrIo;
   TmdFile file(*bytes);
@@ -204,6 +211,7 @@ int RunTool(const std::vector<std::string>& args, OutputSink& out, std::string& 
     case Command::kUnlink:
       return UnlinkCommand(options, *bytes, out, err);
     case Command::kHelp:
+    case Command::kImport:
       break;
   }
   return kExitSuccess;

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tmdtool/image/jpeg_codec.h"
+
+#include <turbojpeg.h>
+
+#include <memory>
+
+namespace tamrosk2::tmdtool {
+namespace {
+
+struct HandleCloser {
+  void operator()(void* handle) const { tjDestroy(handle); }
+};
+
+}  // namespace
+
+bool LooksLikeJpeg(std::span<const uint8_t> bytes) {
+  return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
+std::optional<RgbaImage> DecodeJpegRgba(std::span<const uint8_t> bytes,
+                                        const std::function<std::string(int, int)>& accept,
+                                        std::string& error) {
+  std::unique_ptr<void, HandleCloser> handle(tjInitDecompress());
+  if (!handle) {
+    error = "the JPEG decoder cannot be started";
+    return std::nullopt;
+  }
+  // TurboJPEG takes the size as an unsigned long and the data as writable, which it is not.
+  unsigned char* data = const_cast<unsigned char*>(bytes.data());
+  unsigned long size = static_cast<unsigned long>(bytes.size());
+  int width = 0, height = 0, subsampling = 0, colourspace = 0;
+  if (tjDecompressHeader3(handle.get(), data, size, &width, &height, &subsampling, &colourspace) !=
+      0) {
+    error = tjGetErrorStr2(handle.get());
+    return std::nullopt;
+  }
+  if (width <= 0 || height <= 0) {
+    error = "the JPEG file holds no pixels";
+    return std::nullopt;
+  }
+  error = accept(width, height);
+  if (!error.empty()) return std::nullopt;
+  RgbaImage image;
+  image.width = width;
+  image.height = height;
+  image.rgba.resize(image.PixelCount() * 4);
+  if (tjDecompress2(handle.get(), data, size, image.rgba.data(), width, width * 4, height,
+                    TJPF_RGBA, TJFLAG_ACCURATEDCT) != 0 &&
+      tjGetErrorCode(handle.get()) == TJERR_FATAL) {
+    error = tjGetErrorStr2(handle.get());
+    return std::nullopt;
+  }
+  return image;
+}
+
+}  // namespace tamrosk2::tmdtool

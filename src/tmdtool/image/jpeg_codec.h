@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// JPEG files through libjpeg-turbo's TurboJPEG interface, which reports its failures by return
+// value.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "tmdtool/image/rgba_image.h"
+
+namespace tamrosk2::tmdtool {
+
+// True when `bytes` start like a JPEG file (FF D8 FF). Never fails.
+bool LooksLikeJpeg(std::span<const uint8_t> bytes);
+
+// A JPEG file as 8-bit RGBA, every pixel opaque. `accept` sees the width and height first and
+// returns a reason to refuse the image (then nothing is decoded), or an empty string. Returns
+// nullopt with libjpeg-turbo's reason, or that of `accept`, in `error`; throws std::bad_alloc
+// when memory runs out.
+std::optional<RgbaImage> DecodeJpegRgba(std::span<const uint8_t> bytes,
+                                        const std::function<std::string(int, int)>& accept,
+                                        std::string& error);
+
+}  // namespace tamrosk2::tmdtool

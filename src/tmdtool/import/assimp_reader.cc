@@ -1,0 +1,298 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tmdtool/import/assimp_reader.h"
+
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <algorithm>
+#include <assimp/Importer.hpp>
+#include <cmath>
+#include <memory>
+#include <utility>
+
+#include "platform/file.h"
+#include "tmdtool/import/options.h"
+
+namespace tamrosk2::tmdtool::import {
+namespace {
+
+std::string Lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return text;
+}
+
+std::string Extension(const std::string& path) {
+  size_t dot = path.find_last_of('.');
+  size_t slash = path.find_last_of("/\\");
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  return Lowered(path.substr(dot + 1));
+}
+
+std::string Directory(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// glTF colour factors and vertex colours are linear; the target's colours are sRGB.
+float LinearToSrgb(float value) {
+  value = std::clamp(value, 0.0f, 1.0f);
+  return value <= 0.0031308f ? value * 12.92f : 1.055f * std::pow(value, 1 / 2.4f) - 0.055f;
+}
+
+bool Finite(const aiVector3D& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+template <typename T>
+bool MetadataNumber(const aiMetadata* data, const char* key, T& value) {
+  if (data == nullptr) return false;
+  int32_t whole = 0;
+  float single = 0;
+  double real = 0;
+  if (data->Get(key, whole)) {
+    value = static_cast<T>(whole);
+  } else if (data->Get(key, single)) {
+    value = static_cast<T>(single);
+  } else if (data->Get(key, real)) {
+    value = static_cast<T>(real);
+  } else {
+    return false;
+  }
+  return std::isfinite(double(value));
+}
+
+// FBX files say which axis is up and how long their unit is (in centimetres); Assimp passes
+// both on as scene metadata and leaves the coordinates as the file has them.
+aiMatrix4x4 FbxToYUpMetres(const aiScene& scene) {
+  const aiMetadata* data = scene.mMetaData;
+  int up = 1, upSign = 1, front = 2, frontSign = 1, coord = 0, coordSign = 1;
+  double unit = 1;  // centimetres
+  MetadataNumber(data, "UpAxis", up);
+  MetadataNumber(data, "UpAxisSign", upSign);
+  MetadataNumber(data, "FrontAxis", front);
+  MetadataNumber(data, "FrontAxisSign", frontSign);
+  MetadataNumber(data, "CoordAxis", coord);
+  MetadataNumber(data, "CoordAxisSign", coordSign);
+  MetadataNumber(data, "UnitScaleFactor", unit);
+  aiMatrix4x4 m;
+  bool axesValid = up >= 0 && up < 3 && front >= 0 && front < 3 && coord >= 0 && coord < 3 &&
+                   up != front && up != coord && front != coord;
+  if (axesValid) {
+    m = aiMatrix4x4(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1);
+    m[0][coord] = coordSign < 0 ? -1.0f : 1.0f;
+    m[1][up] = upSign < 0 ? -1.0f : 1.0f;
+    m[2][front] = frontSign < 0 ? -1.0f : 1.0f;
+  }
+  if (unit > 0) {
+    aiMatrix4x4 scaling;
+    aiMatrix4x4::Scaling(aiVector3D(float(unit / 100)), scaling);
+    m = m * scaling;
+  }
+  return m;
+}
+
+ai_real Determinant3(const aiMatrix4x4& m) {
+  return m.a1 * (m.b2 * m.c3 - m.b3 * m.c2) - m.a2 * (m.b1 * m.c3 - m.b3 * m.c1) +
+         m.a3 * (m.b1 * m.c2 - m.b2 * m.c1);
+}
+
+class Reader {
+ public:
+  Reader(const aiScene& scene, const std::string& path)
+      : scene_(scene), path_(path), directory_(Directory(path)) {
+    std::string extension = Extension(path);
+    linearColours_ = extension == "gltf" || extension == "glb";
+    if (extension == "fbx") root_ = FbxToYUpMetres(scene);
+  }
+
+  SourceModel Read() {
+    for (unsigned i = 0; i < scene_.mNumMaterials; ++i) ReadMaterial(*scene_.mMaterials[i]);
+    if (model_.materials.empty()) model_.materials.push_back({});
+    const aiNode* root = scene_.mRootNode;
+    if (root == nullptr) throw ImportError(path_ + ": the scene has no nodes");
+    if (root->mNumMeshes > 0) {
+      model_.topLevelNames.push_back(NodeName(*root, 0));
+      VisitNode(*root, root_, 0);
+    }
+    // The children of the root are the top-level nodes. An explicit stack: a file may nest
+    // its nodes deeper than the call stack goes.
+    std::vector<std::pair<const aiNode*, aiMatrix4x4>> stack;
+    for (unsigned c = 0; c < root->mNumChildren; ++c) {
+      uint32_t topLevel = static_cast<uint32_t>(model_.topLevelNames.size());
+      model_.topLevelNames.push_back(NodeName(*root->mChildren[c], topLevel));
+      stack.assign(1, {root->mChildren[c], root_ * root->mTransformation});
+      while (!stack.empty()) {
+        auto [node, parent] = stack.back();
+        stack.pop_back();
+        aiMatrix4x4 global = VisitNode(*node, parent, topLevel);
+        for (unsigned i = node->mNumChildren; i-- > 0;)
+          stack.push_back({node->mChildren[i], global});
+      }
+    }
+    return std::move(model_);
+  }
+
+ private:
+  static std::string NodeName(const aiNode& node, size_t index) {
+    std::string name(node.mName.C_Str());
+    return name.empty() ? "node_" + std::to_string(index) : name;
+  }
+
+  Colour ColourOf(const aiColor4D& c) const {
+    if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b)) {
+      throw ImportError(path_ + ": a colour is not a finite number");
+    }
+    if (linearColours_) return {LinearToSrgb(c.r), LinearToSrgb(c.g), LinearToSrgb(c.b)};
+    return {std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f)};
+  }
+
+  void ReadMaterial(const aiMaterial& source) {
+    SourceMaterial& material = model_.materials.emplace_back();
+    aiString name;
+    if (source.Get(AI_MATKEY_NAME, name) == AI_SUCCESS) material.name = name.C_Str();
+    aiColor4D colour(1, 1, 1, 1);
+    if (source.Get(AI_MATKEY_BASE_COLOR, colour) == AI_SUCCESS ||
+        source.Get(AI_MATKEY_COLOR_DIFFUSE, colour) == AI_SUCCESS) {
+      material.base = ColourOf(colour);
+    }
+    int shading = 0;
+    if (source.Get(AI_MATKEY_SHADING_MODEL, shading) == AI_SUCCESS) {
+      material.unlit = shading == aiShadingMode_NoShading;
+    }
+    int twoSided = 0;
+    if (source.Get(AI_MATKEY_TWOSIDED, twoSided) == AI_SUCCESS) material.doubleSided = twoSided;
+    aiString file;
+    if (source.GetTexture(aiTextureType_BASE_COLOR, 0, &file) == AI_SUCCESS ||
+        source.GetTexture(aiTextureType_DIFFUSE, 0, &file) == AI_SUCCESS) {
+      material.texture = TextureIndex(file.C_Str());
+    }
+  }
+
+  int TextureIndex(const std::string& name) {
+    for (size_t i = 0; i < model_.textures.size(); ++i) {
+      if (model_.textures[i].name == name) return static_cast<int>(i);
+    }
+    SourceTexture texture;
+    texture.name = name;
+    const aiTexture* embedded = scene_.GetEmbeddedTexture(name.c_str());
+    if (embedded != nullptr) {
+      if (embedded->mHeight != 0 || embedded->pcData == nullptr) {
+        throw ImportError(path_ + ": texture \"" + name +
+                          "\" is not held as a PNG or JPEG file, which is all that can be read");
+      }
+      const uint8_t* data = reinterpret_cast<const uint8_t*>(embedded->pcData);
+      texture.bytes.assign(data, data + embedded->mWidth);
+    } else {
+      bool absolute = !name.empty() && (name[0] == '/' || name[0] == '\\');
+      texture.path = absolute ? name : directory_ + name;
+    }
+    model_.textures.push_back(std::move(texture));
+    return static_cast<int>(model_.textures.size() - 1);
+  }
+
+  aiMatrix4x4 VisitNode(const aiNode& node, const aiMatrix4x4& parent, uint32_t topLevel) {
+    aiMatrix4x4 global = parent * node.mTransformation;
+    if (node.mNumMeshes == 0) return global;
+    SourceGroup& group = model_.groups.emplace_back();
+    group.name = NodeName(node, model_.groups.size() - 1);
+    group.topLevel = topLevel;
+    aiMatrix3x3 normalMatrix = aiMatrix3x3(global);
+    normalMatrix.Inverse().Transpose();
+    bool mirrored = Determinant3(global) < 0;
+    for (unsigned i = 0; i < node.mNumMeshes; ++i) {
+      if (node.mMeshes[i] >= scene_.mNumMeshes) continue;
+      const aiMesh& mesh = *scene_.mMeshes[node.mMeshes[i]];
+      ReadMesh(mesh, global, normalMatrix, mirrored, group.meshes.emplace_back());
+    }
+    return global;
+  }
+
+  void ReadMesh(const aiMesh& mesh, const aiMatrix4x4& global, const aiMatrix3x3& normalMatrix,
+                bool mirrored, SourceMesh& out) {
+    out.name = mesh.mName.length > 0 ? mesh.mName.C_Str() : "mesh";
+    out.material = mesh.mMaterialIndex < model_.materials.size() ? mesh.mMaterialIndex : 0;
+    out.mirrored = mirrored;
+    unsigned count = mesh.mNumVertices;
+    out.positions.reserve(count);
+    for (unsigned i = 0; i < count; ++i) {
+      aiVector3D p = global * mesh.mVertices[i];
+      out.positions.push_back({p.x, p.y, p.z});
+    }
+    if (mesh.mNormals != nullptr) {
+      out.normals.reserve(count);
+      for (unsigned i = 0; i < count; ++i) {
+        // Normals Assimp could not make (those of points and lines) stay unusable: only the
+        // corners of triangles are checked.
+        aiVector3D n = normalMatrix * mesh.mNormals[i];
+        out.normals.push_back({n.x, n.y, n.z});
+      }
+    }
+    if (mesh.mTextureCoords[0] != nullptr) {
+      out.uvs.reserve(count);
+      for (unsigned i = 0; i < count; ++i) {
+        const aiVector3D& t = mesh.mTextureCoords[0][i];
+        out.uvs.push_back({t.x, t.y});
+      }
+    }
+    if (mesh.mColors[0] != nullptr) {
+      out.colours.reserve(count);
+      for (unsigned i = 0; i < count; ++i) out.colours.push_back(ColourOf(mesh.mColors[0][i]));
+    }
+    for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
+      const aiFace& face = mesh.mFaces[f];
+      for (unsigned k = 0; k < face.mNumIndices; ++k) {
+        if (face.mIndices[k] >= count) {
+          throw ImportError(path_ + ": mesh \"" + out.name + "\" names a vertex it does not have");
+        }
+      }
+      std::vector<uint32_t>* list = face.mNumIndices == 3   ? &out.triangles
+                                    : face.mNumIndices == 2 ? &out.lines
+                                                            : nullptr;
+      if (list == nullptr) {
+        ++out.points;
+        continue;
+      }
+      for (unsigned k = 0; k < face.mNumIndices; ++k) {
+        uint32_t index = face.mIndices[k];
+        if (!Finite(mesh.mVertices[index]) || !std::isfinite(out.positions[index].x) ||
+            !std::isfinite(out.positions[index].y) || !std::isfinite(out.positions[index].z)) {
+          throw ImportError(path_ + ": mesh \"" + out.name +
+                            "\" has a coordinate that is not a finite number");
+        }
+        list->push_back(index);
+      }
+    }
+    if (out.points > 0) {
+      model_.notes.push_back("left out: " + std::to_string(out.points) + " point" +
+                             (out.points == 1 ? "" : "s") + " of mesh \"" + out.name +
+                             "\" (a TMD file has no points)");
+    }
+  }
+
+  const aiScene& scene_;
+  std::string path_;
+  std::string directory_;
+  bool linearColours_ = false;
+  aiMatrix4x4 root_;  // from the file's axes and unit to Y up (metres for FBX)
+  SourceModel model_;
+};
+
+}  // namespace
+
+SourceModel ReadModel(const std::string& path) {
+  // Assimp opens the file itself; the file layer refuses directories and devices first, which
+  // would never end.
+  if (!platform::InputFile::Open(path)) throw ImportError(path + ": cannot be opened", 2);
+  Assimp::Importer importer;
+  const unsigned steps =
+      aiProcess_Triangulate | aiProcess_FlipUVs | aiProcess_ValidateDataStructure;
+  const aiScene* scene = importer.ReadFile(platform::NativePath(path), steps);
+  if (scene == nullptr) {
+    throw ImportError(path + ": not a model file that can be read (" +
+                      std::string(importer.GetErrorString()) + ")");
+  }
+  SourceModel model = Reader(*scene, path).Read();
+  return model;
+}
+
+}  // namespace tamrosk2::tmdtool::import

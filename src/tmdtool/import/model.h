@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The model of an import, in two stages. A reader fills a SourceModel: the scene's meshes with
+// their node transforms applied, in a right-handed space with Y up, colours in sRGB. The passes
+// turn it into a TargetModel: integer coordinates in the target's space (X right, Y down, Z
+// away from the viewer), deduplicated vertex and normal lists, primitives with the corners in
+// the target's drawing order, and the TIM images. The writer turns a TargetModel into text.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tamrosk2::tmdtool::import {
+
+struct Vec3 {
+  float x = 0, y = 0, z = 0;
+};
+
+struct Vec2 {
+  float u = 0, v = 0;
+};
+
+// Red, green and blue from 0 to 1, sRGB.
+struct Colour {
+  float r = 1, g = 1, b = 1;
+  bool operator==(const Colour&) const = default;
+};
+
+// A texture image as a material names it: the encoded file (PNG or JPEG) held in the model
+// file itself, or a file beside it.
+struct SourceTexture {
+  std::string name;            // as the model file names it, for messages
+  std::string path;            // the file to read; empty for an embedded image
+  std::vector<uint8_t> bytes;  // the embedded image's bytes
+};
+
+struct SourceMaterial {
+  std::string name;
+  Colour base;               // the flat colour (and the tint of a texture)
+  bool unlit = false;        // drawn in its colours, not shaded by the light
+  bool doubleSided = false;  // seen from both sides
+  int texture = -1;          // the base-colour texture in SourceModel::textures, or -1
+};
+
+// One mesh of a node: attribute lists with one entry per mesh vertex (normals, texture
+// coordinates and colours may be missing), triangles and lines as indices into them. Texture
+// coordinates put v = 0 at the image's top row.
+struct SourceMesh {
+  std::string name;
+  uint32_t material = 0;
+  std::vector<Vec3> positions;
+  std::vector<Vec3> normals;
+  std::vector<Vec2> uvs;
+  std::vector<Colour> colours;
+  std::vector<uint32_t> triangles;  // three indices each, counter-clockwise seen from the front
+  std::vector<uint32_t> lines;      // two indices each
+  uint64_t points = 0;              // points of the mesh, which no primitive can draw
+  bool mirrored = false;            // its transform turns the winding inside out
+};
+
+// A node of the scene that holds meshes, with the index of the top-level node it lies under.
+struct SourceGroup {
+  std::string name;
+  uint32_t topLevel = 0;
+  std::vector<SourceMesh> meshes;
+};
+
+struct SourceModel {
+  std::vector<SourceGroup> groups;
+  std::vector<SourceMaterial> materials;
+  std::vector<SourceTexture> textures;
+  std::vector<std::string> topLevelNames;
+  std::vector<std::string> notes;  // what the reader left out, one sentence each
+};
+
+using Int3 = std::array<int16_t, 3>;
+
+// The colour bytes a packet carries.
+struct Rgb8 {
+  uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const Rgb8&) const = default;
+};
+
+struct Corner {
+  uint32_t position = 0;  // into TargetModel::positions
+  uint32_t normal = 0;    // into TargetModel::normals (lit polygons)
+  uint8_t u = 0, v = 0;   // texel coordinates from the image's corner (textured polygons)
+  Rgb8 colour;            // its colour (vertex colours)
+  bool operator==(const Corner&) const = default;
+};
+
+enum class Shape : uint8_t { kTriangle = 0, kQuadrilateral = 1, kLine = 2 };
+
+// How a primitive is drawn, shared by the primitives of one material.
+struct Surface {
+  bool lit = true;
+  bool doubleSided = false;
+  bool vertexColours = false;  // the corners carry their own colours
+  int texture = -1;            // into TargetModel::textures, or -1
+  Rgb8 colour;                 // the flat colour, when the corners carry none
+  bool operator==(const Surface&) const = default;
+};
+
+// A triangle (corners 0 to 2, clockwise seen from the front on the target's Y-down screen), a
+// quadrilateral (drawn as the triangles 0-1-2 and 1-3-2) or a line (corners 0 and 1).
+struct Primitive {
+  Shape shape = Shape::kTriangle;
+  uint32_t surface = 0;
+  uint32_t group = 0;
+  std::array<Corner, 4> corners{};
+};
+
+// A texture converted to a TIM image, with its place in the frame buffer.
+struct TargetTexture {
+  std::string name;  // as the model file names it
+  int width = 0;     // texels
+  int height = 0;
+  std::vector<uint8_t> tim;  // the whole TIM file
+};
+
+struct TargetGroup {
+  std::string name;  // fit for a GRP file: no blanks, tabs or '#'
+  uint32_t topLevel = 0;
+};
+
+struct TargetModel {
+  std::vector<Int3> positions;
+  std::vector<Int3> normals;  // 4096 stands for 1
+  std::vector<Surface> surfaces;
+  std::vector<TargetGroup> groups;
+  std::vector<Primitive> primitives;  // grouped: the primitives of each group one after another
+  std::vector<TargetTexture> textures;
+  std::vector<std::string> topLevelNames;
+  double scale = 1;
+};
+
+}  // namespace tamrosk2::tmdtool::import

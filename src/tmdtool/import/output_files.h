@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The files of an import, written under temporary names beside their final ones and renamed
+// only when every one of them is complete, so that a failed run leaves no partial RSD set.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tmdtool/import/rsd_writer.h"
+
+namespace tamrosk2::tmdtool::import {
+
+struct OutputFileSpec {
+  std::string path;                            // the final name
+  std::function<void(const TextSink&)> write;  // writes the contents
+};
+
+// Writes every file as its path + ".tmp" (never through a symbolic link of that name), then
+// renames them in the order given: put each RSD file last. Throws ImportError (status 2)
+// naming the file that could not be created, written or renamed; the temporary files are
+// deleted then.
+void WriteOutputFiles(const std::vector<OutputFileSpec>& files);
+
+}  // namespace tamrosk2::tmdtool::import

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The textures of an import: each image read (PNG or JPEG), scaled down to fit a 256 x 256
+// texture page, converted to a TIM image and given its place in the frame buffer.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tmdtool/import/model.h"
+#include "tmdtool/import/options.h"
+
+namespace tamrosk2::tmdtool::import {
+
+struct TextureReport {
+  size_t count = 0;      // textures converted
+  size_t areaWords = 0;  // frame-buffer words their images take
+  size_t clutRows = 0;   // CLUT rows they take
+};
+
+// One TargetTexture per source texture, in order. Throws ImportError for an image that cannot
+// be read, and when the images do not fit options.vram.
+std::vector<TargetTexture> ConvertTextures(const SourceModel& model, const ImportOptions& options,
+                                           TextureReport& report, std::vector<std::string>& notes);
+
+}  // namespace tamrosk2::tmdtool::import
