@@ -29,7 +29,7 @@ using Position = std::tuple<int, int, int>;
 // A polygon or line by its corner positions in drawing order, lit or not, with its colour when
 // it is flat and untextured.
 struct Shape {
-  PrimitiveKind kind;
+  PolygonKind kind;
   std::vector<Position> corners;
   int colour;  // 0xRRGGBB, or -1
   bool lit;
@@ -56,7 +56,7 @@ Contents Read(const std::string& path) {
   Contents contents;
   std::optional<TmdHeader> header = file.Header();
   for (uint32_t i = 0; header && i < header->objectCount; ++i) {
-    ObjectEntry entry = *file.Object(i);
+    ObjectTableEntry entry = *file.Object(i);
     for (uint32_t k = 0; k < entry.vertexCount; ++k) {
       Vector3 v = *file.VectorAt(entry.vertexOffset, k);
       contents.positions.insert({v.x, v.y, v.z});
@@ -64,7 +64,7 @@ Contents Read(const std::string& path) {
     PacketWalk walk(file, entry);
     while (std::optional<RawPacket> raw = walk.Next()) {
       DecodedPacket p = DecodePacket(*LayoutOf(*raw), raw->flag, raw->body);
-      if (p.traits.kind == PrimitiveKind::kSprite) continue;
+      if (p.traits.kind == PolygonKind::kSprite) continue;
       Shape shape{p.traits.kind, {}, -1, p.traits.lit};
       for (int k = 0; k < p.vertexCount; ++k) {
         Vector3 v = *file.VectorAt(entry.vertexOffset, p.vertices[k]);
@@ -115,7 +115,7 @@ TEST(ImportRoundTrip, LinkedExamplesThroughObjComeBackWithTheirPolygonsAndFlatCo
   // The cube's quadrilaterals, whose winding agrees with their normals, come back in their
   // drawing order.
   for (const Shape& shape : before.shapes) {
-    if (shape.kind == PrimitiveKind::kQuadrilateral) {
+    if (shape.kind == PolygonKind::kQuadrilateral) {
       EXPECT_TRUE(std::any_of(after.shapes.begin(), after.shapes.end(), [&](const Shape& a) {
         return a.corners == shape.corners;
       })) << Text(shape);
