@@ -364,7 +364,7 @@ bool MakeDirectories(std::string_view path) {
     return stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
   };
   // Each directory from the top down; one that exists already or appears meanwhile is fine.
-  for (size_t slash = native.find('/', 1); ; slash = native.find('/', slash + 1)) {
+  for (size_t slash = native.find('/', 1);; slash = native.find('/', slash + 1)) {
     std::string part = native.substr(0, slash);
     if (!part.empty() && !isDirectory(part) && mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
       return false;

@@ -493,11 +493,12 @@ bool MakeDirectories(std::string_view path) {
     DWORD attributes = GetFileAttributesA(name.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   };
-  for (size_t slash = native.find_first_of("\\/", 1);; slash = native.find_first_of("\\/", slash + 1)) {
+  for (size_t slash = native.find_first_of("\\/", 1);;
+       slash = native.find_first_of("\\/", slash + 1)) {
     std::string part = native.substr(0, slash);
     bool drive = part.size() == 2 && part[1] == ':';
-    if (!part.empty() && !drive && !isDirectory(part) && CreateDirectoryA(part.c_str(), nullptr) == 0 &&
-        GetLastError() != ERROR_ALREADY_EXISTS) {
+    if (!part.empty() && !drive && !isDirectory(part) &&
+        CreateDirectoryA(part.c_str(), nullptr) == 0 && GetLastError() != ERROR_ALREADY_EXISTS) {
       return false;
     }
     if (slash == std::string::npos) break;
