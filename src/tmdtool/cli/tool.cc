@@ -161,6 +161,10 @@ int UnlinkCommand(const ToolOptions& options, std::span<const uint8_t> bytes, Ou
            std::to_string(result.differences.size()) +
            (result.differences.size() == 1 ? " thing" : " things") +
            " of it; nothing is written (--lossy writes the nearest sets and lists them)\n";
+    if (result.sharedSections && !options.grouped) {
+      err += "tmdtool: " + options.input + ": its objects share vertices and normals as " +
+             "tamrosk2 -g writes them: --grouped makes them the groups of one set\n";
+    }
     return kExitFailedCheck;
   }
   std::string error;

@@ -41,8 +41,10 @@ std::string IndexProblem(const char* what, uint32_t index, uint32_t count, const
 }
 
 // Why the halves or bytes of one body word differ, as far as the file's own values tell.
+// `fileMode` is the packet's own mode code, which a first colour word repeats.
 void DescribeWord(const BodyWord& word, size_t i, const uint8_t* have, const uint8_t* want,
-                  uint32_t vertexCount, uint32_t normalCount, std::vector<std::string>& out) {
+                  uint8_t fileMode, uint32_t vertexCount, uint32_t normalCount,
+                  std::vector<std::string>& out) {
   uint16_t low = GetU16(have), high = GetU16(have + 2);
   bool lowDiffers = GetU16(have) != GetU16(want);
   bool highDiffers = GetU16(have + 2) != GetU16(want + 2);
@@ -55,7 +57,9 @@ void DescribeWord(const BodyWord& word, size_t i, const uint8_t* have, const uin
   };
   switch (word.kind) {
     case WordKind::kColourAndMode:
-      if (have[3] != want[3]) {
+      // A semi-transparent packet repeats its own mode code here: said with the mode.
+      if (have[3] == fileMode && (GetU32(have) & 0xFFFFFF) == (GetU32(want) & 0xFFFFFF)) return;
+      if (have[3] != want[3] && have[3] != fileMode) {
         out.push_back(at + "byte 3 is " + Hex(have[3], 2) + ", not the mode code " +
                       Hex(want[3], 2));
       }
@@ -229,7 +233,7 @@ std::vector<std::string> DescribePacketDifferences(const RawPacket& packet,
     const uint8_t* have = packet.body.data() + 4 * i;
     const uint8_t* want = rebuilt.data() + kPacketHeaderBytes + 4 * i;
     if (GetU32(have) == GetU32(want)) continue;
-    DescribeWord(layout->words[i], i, have, want, vertexCount, normalCount, out);
+    DescribeWord(layout->words[i], i, have, want, packet.mode, vertexCount, normalCount, out);
   }
   return out;
 }

@@ -404,11 +404,12 @@ UnlinkResult Unlink(std::span<const uint8_t> tmd, const UnlinkOptions& options) 
   std::vector<SetSource> sources;
   for (uint32_t r = 0; r < objects.size(); ++r) {
     const ObjectTableEntry& e = objects[r];
-    bool joins = options.grouped && !sources.empty() &&
-                 sources.back().vertexOffset == e.vertexOffset &&
-                 sources.back().vertexCount == e.vertexCount &&
-                 sources.back().normalOffset == e.normalOffset &&
-                 sources.back().normalCount == e.normalCount;
+    bool same = !sources.empty() && sources.back().vertexOffset == e.vertexOffset &&
+                sources.back().vertexCount == e.vertexCount &&
+                sources.back().normalOffset == e.normalOffset &&
+                sources.back().normalCount == e.normalCount;
+    result.sharedSections |= same && e.vertexCount + uint64_t{e.normalCount} > 0;
+    bool joins = options.grouped && same;
     if (!joins) {
       sources.push_back({{}, e.vertexOffset, e.vertexCount, e.normalOffset, e.normalCount, {}});
     }

@@ -38,6 +38,9 @@ struct UnlinkResult {
   // the linker makes the input file again from the sets.
   std::vector<std::string> differences;
   std::vector<uint8_t> relinked;  // the file the linker makes from the sets
+  // Some objects share one vertex and normal section, as the linker's grouped mode writes
+  // them: without --grouped each set gets a copy of its own.
+  bool sharedSections = false;
 };
 
 // Never fails: faults and differences are in the result.

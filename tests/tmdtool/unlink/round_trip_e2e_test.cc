@@ -371,5 +371,49 @@ TEST(UnlinkRoundTrip, HandMadeFilesWithEveryPacketLayoutComeBack) {
   ReportCount();
 }
 
+TEST(UnlinkRoundTrip, EveryNormalValueComesBack) {
+  // All 65536 values of a normal component, three to an entry, in one object of one vertex.
+  std::string normals;
+  int entries = 0;
+  for (int value = -32768; value <= 32767; value += 3, ++entries) {
+    normals += Vector(value, std::min(value + 1, 32767), std::min(value + 2, 32767));
+  }
+  std::string file = Header(1) + Words({28, 1, 36, uint32_t(entries), 28, 0, 0}) +
+                     Vector(-32768, 32767, 0) + normals;
+  TempDir dir;
+  WriteFile(dir.Join("normals.tmd"), file);
+  EXPECT_EQ(RoundTrip(dir, "normals.tmd", "set"), "");
+  ReportCount();
+}
+
+TEST(UnlinkRoundTrip, SemiTransparentTwinsComeBackOpaqueWithLossy) {
+  // The same random contents with the twins' layouts and with the linker's: the nearest sets
+  // of the first link to the second, and the report lists one difference a packet.
+  auto make = [](bool twins) {
+    Rng rng(7);
+    std::span<const PacketLayout> layouts = AllPacketLayouts();
+    return HandMadeFile(1, rng, [&](Rng& r, int vertices, int normals, int& count) {
+      std::string bytes;
+      for (const PacketLayout& layout : layouts) {
+        if (layout.linker == twins) continue;
+        bytes += HandMadePacket(layout, r, vertices, normals);
+        ++count;
+      }
+      return bytes;
+    });
+  };
+  TempDir dir;
+  WriteFile(dir.Join("twins.tmd"), make(true));
+  ToolRun refused = RunTmdtool(dir.path(), {"unlink", "twins.tmd", "out/m"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("RSD text cannot say 26 things of it"), std::string::npos)
+      << refused.err;
+  ToolRun lossy = RunTmdtool(dir.path(), {"unlink", "--lossy", "twins.tmd", "out/m"});
+  ASSERT_EQ(lossy.status, 0) << lossy.err;
+  EXPECT_NE(lossy.out.find("differ (--lossy) in 26 places"), std::string::npos) << lossy.out;
+  ASSERT_EQ(RunTamrosk2(dir.Join("out"), {"-o", "twins.tmd", "m"}).status, 0);
+  EXPECT_EQ(ReadFile(dir.Join("out/twins.tmd")), make(false));
+}
+
 }  // namespace
 }  // namespace tamrosk2::tmdtool

@@ -167,5 +167,49 @@ TEST(UnlinkProgram, TheRsdFilesAppearLastOrNotAtAll) {
   EXPECT_TRUE(fs::is_directory(dir.Join("out/m_01.rsd")));
 }
 
+// The seeds of the fuzz targets over tmdtool's TMD reader and over the unlinker (the latter
+// after their first byte): each file gets one message and no set, or sets that link; without
+// --lossy, to the same bytes.
+TEST(UnlinkProgram, TheFuzzSeedsGiveOneMessageOrSetsThatLink) {
+  int files = 0;
+  for (const char* corpus : {"tmd", "unlink"}) {
+    fs::path directory = fs::path(TAMROSK2_SOURCE_DIR) / "fuzz" / "corpus" / corpus;
+    if (!fs::is_directory(directory)) continue;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+      std::string bytes = ReadFile(entry.path().string());
+      if (std::string(corpus) == "unlink") bytes = bytes.empty() ? bytes : bytes.substr(1);
+      for (bool lossy : {false, true}) {
+        TempDir dir;
+        WriteFile(dir.Join("in.tmd"), bytes);
+        std::vector<std::string> args = {"unlink", "in.tmd", "out/m"};
+        if (lossy) args.push_back("--lossy");
+        ToolRun run = RunTmdtool(dir.path(), args);
+        std::string name = entry.path().filename().string() + (lossy ? " --lossy" : "");
+        ASSERT_TRUE(run.status == 0 || run.status == 1) << name << run.err;
+        if (run.status == 1) {
+          EXPECT_FALSE(FileExists(dir.Join("out"))) << name;
+          continue;
+        }
+        const std::string command = "relink with: cd out && tamrosk2 -o in.tmd ";
+        size_t at = run.out.rfind(command);
+        ASSERT_NE(at, std::string::npos) << name << run.out;
+        std::vector<std::string> relink = {"-o", "in.tmd"};
+        std::string stems = run.out.substr(at + command.size());
+        for (size_t word = 0; word < stems.size();) {
+          size_t end = stems.find_first_of(" \n", word);
+          relink.push_back(stems.substr(word, end - word));
+          word = end + 1;
+        }
+        ASSERT_EQ(RunTamrosk2(dir.Join("out"), relink).status, 0) << name;
+        if (!lossy) {
+          EXPECT_EQ(ReadFile(dir.Join("out/in.tmd")), bytes) << name;
+        }
+        ++files;
+      }
+    }
+  }
+  EXPECT_GT(files, 0);
+}
+
 }  // namespace
 }  // namespace tamrosk2::tmdtool

@@ -228,7 +228,10 @@ TEST(Unlink, GroupedRunsShareOneSet) {
   EXPECT_EQ(result.sets[0].groups, (std::vector<uint32_t>{2, 2}));
   EXPECT_EQ(GrpText(result.sets[0]), "# groups\n2\ngroup0 1 2\n0-1\ngroup1 1 2\n2-3\n");
   // Without --grouped each object has its own copy of the vertices, which the file has not.
-  EXPECT_NE(AllDifferences(UnlinkBytes(bytes)), "");
+  UnlinkResult ungrouped = UnlinkBytes(bytes);
+  EXPECT_NE(AllDifferences(ungrouped), "");
+  EXPECT_TRUE(ungrouped.sharedSections);
+  EXPECT_FALSE(UnlinkBytes(TwoObjects()).sharedSections);
 }
 
 }  // namespace
