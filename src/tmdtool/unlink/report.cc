@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tmdtool/unlink/report.h"
 
+#include "tmdtool/unlink/names.h"
 #include "tmdtool/util/text_format.h"
 
 namespace tamrosk2::tmdtool {
@@ -17,11 +18,6 @@ std::string ShellWord(const std::string& word) {
   std::string quoted = "'";
   for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
-}
-
-std::string BaseName(const std::string& path) {
-  size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string Plural(size_t n, const char* one, const char* many) {

@@ -12,14 +12,9 @@
 #include <vector>
 
 #include "tmdtool/unlink/rsd_set.h"
+#include "tmdtool/unlink/texture_choice.h"
 
 namespace tamrosk2::tmdtool {
-
-// A --tim image: its path as given and its bytes.
-struct TimInput {
-  std::string path;
-  std::vector<uint8_t> bytes;
-};
 
 struct UnlinkOptions {
   std::string stem;  // the base name of the sets ("ship" gives ship.rsd or ship_00.rsd, ...)
@@ -45,10 +40,5 @@ struct UnlinkResult {
 
 // Never fails: faults and differences are in the result.
 UnlinkResult Unlink(std::span<const uint8_t> tmd, const UnlinkOptions& options);
-
-// The TMD file that the linker writes from `sets` (grouped: one object per group). Returns an
-// empty vector, with the reason in `error`, for sets the linker would refuse.
-std::vector<uint8_t> LinkSets(const std::vector<RsdSet>& sets, const std::vector<SetTim>& tims,
-                              bool grouped, std::string& error);
 
 }  // namespace tamrosk2::tmdtool

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the linker makes of RSD sets in memory: each packet, by the linker's own packet encoder,
+// and the whole TMD file, laid out as its assembler lays it out.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tmdtool/unlink/rsd_set.h"
+
+namespace tamrosk2::tmdtool {
+
+// The packet the linker builds from MAT line `m` of `set` (whose TEX lines name `tims`), into
+// `bytes` (room for kMaxPacketBytes); returns its length, or 0 where the linker refuses the
+// line.
+size_t EncodeSetPacket(const RsdSet& set, size_t m, const std::vector<SetTim>& tims,
+                       uint8_t* bytes);
+
+// The TMD file that the linker writes from `sets` (grouped: one object per group). Returns an
+// empty vector, with the reason in `error`, for sets the linker would refuse.
+std::vector<uint8_t> LinkSets(const std::vector<RsdSet>& sets, const std::vector<SetTim>& tims,
+                              bool grouped, std::string& error);
+
+}  // namespace tamrosk2::tmdtool

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tmdtool/unlink/texture_choice.h"
+
+#include <optional>
+
+#include "tmdtool/unlink/names.h"
+
+namespace tamrosk2::tmdtool {
+namespace {
+
+constexpr uint16_t kUnusedPageBits = 0xFE60;  // bits 5-6 and 9-15: no TIM image sets them
+
+bool HoldsCoordinates(const TimIds& ids, const PacketLines& lines) {
+  for (int k = 0; k < lines.uvCount; ++k) {
+    uint32_t u = lines.uv[k].u, v = lines.uv[k].v;
+    if (u < ids.offsetU || u - ids.offsetU >= ids.widthTexels) return false;
+    if (v < ids.offsetV || v - ids.offsetV >= ids.height) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+size_t TextureChooser::Choose(const PacketLines& lines, std::vector<SetTim>& files) {
+  std::optional<size_t> pick;
+  for (size_t i = 0; i < ids_.size(); ++i) {
+    const TimIds& ids = ids_[i];
+    // A CLUT id of 0xffff makes the linker pass the TEX line over.
+    if (ids.texturePage != lines.texturePage || ids.clut != lines.clut || ids.clut == 0xFFFF) {
+      continue;
+    }
+    if (!pick) pick = i;
+    if (HoldsCoordinates(ids, lines)) {
+      pick = i;
+      break;
+    }
+  }
+  if (pick) {
+    const TimIds& ids = ids_[*pick];
+    std::string name = BaseName(inputs_[*pick].path);
+    for (size_t f = 0; f < files.size(); ++f) {
+      if (files[f].source == inputs_[*pick].path) return f;
+    }
+    files.push_back({name, inputs_[*pick].path, inputs_[*pick].bytes, ids.texturePage, ids.clut,
+                     ids.offsetU, ids.offsetV});
+    return files.size() - 1;
+  }
+  uint16_t page = static_cast<uint16_t>(lines.texturePage & ~kUnusedPageBits);
+  uint16_t clut = lines.clut == 0xFFFF ? 0xFFFE : lines.clut;
+  for (size_t f = 0; f < files.size(); ++f) {
+    if (files[f].source.empty() && files[f].texturePage == page && files[f].clut == clut) {
+      return f;
+    }
+  }
+  made_.push_back(files.size());
+  files.push_back({"", "", SmallTim(page, clut), page, clut, 0, 0});
+  return files.size() - 1;
+}
+
+void TextureChooser::NameMade(const std::string& stem, std::vector<SetTim>& files) const {
+  for (size_t i = 0; i < made_.size(); ++i) {
+    files[made_[i]].name = stem + "_tex" + NumberSuffix(i, made_.size()) + ".tim";
+  }
+}
+
+}  // namespace tamrosk2::tmdtool
