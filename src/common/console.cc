@@ -79,6 +79,47 @@ std::string_view ProgressLine::Format(int32_t done, int32_t total) {
   return std::string_view(text_ + start_, end_ - start_);
 }
 
+char* ProgressLine::FormatRun(uint32_t first, uint32_t step, size_t lines, int32_t total,
+                              char* out) {
+  // A copy of fixed size costs two moves where one of the line's own length costs a call.
+  auto put = [this, &out] {
+    std::memcpy(out, text_ + start_, kMaxLineBytes);
+    out += end_ - start_;
+  };
+  size_t i = 0;
+  while (i < lines) {
+    Format(static_cast<int32_t>(first + static_cast<uint32_t>(i) * step), total);
+    put();
+    ++i;
+    if (step >= 10 || done_ < 0) continue;
+    // The carry of Format, kept in this loop while the counts rise by less than ten: an
+    // assembler run prints a million such lines. The members live in locals meanwhile, since
+    // every store to `out` might change them.
+    size_t start = start_;
+    const size_t length = end_ - kCountEnd;  // the slash, the total and the tail
+    int32_t last = done_;
+    for (; i < lines; ++i) {
+      auto done = static_cast<int32_t>(first + static_cast<uint32_t>(i) * step);
+      if (done <= last) break;  // past the largest count: Format takes the negative ones
+      uint32_t carry = step;
+      size_t k = kCountEnd;
+      while (carry != 0) {
+        --k;
+        uint32_t digit = (text_[k] == ' ' ? 0u : static_cast<uint32_t>(text_[k] - '0')) + carry;
+        carry = digit >= 10 ? 1 : 0;
+        text_[k] = static_cast<char>('0' + digit - 10 * carry);
+      }
+      start = std::min(start, k);
+      last = done;
+      std::memcpy(out, text_ + start, kMaxLineBytes);
+      out += kCountEnd - start + length;
+    }
+    start_ = start;
+    done_ = last;
+  }
+  return out;
+}
+
 void Console::Write(std::string_view bytes) {
   buffer_.append(bytes);
   FlushIfFull();
@@ -92,6 +133,19 @@ void Console::Progress(int32_t done, int32_t total) { Write(itemLine_.Format(don
 
 void Console::ByteProgress(int32_t written, int32_t total) {
   Write(byteLine_.Format(written, total));
+}
+
+void Console::ByteProgressRun(uint32_t first, uint32_t step, size_t lines, int32_t total) {
+  // The lines are formatted into a block on the stack and appended a block at a time.
+  constexpr size_t kLinesAtOnce = 256;
+  char block[kLinesAtOnce * ProgressLine::kMaxLineBytes];
+  while (lines > 0) {
+    size_t now = std::min(lines, kLinesAtOnce);
+    char* end = byteLine_.FormatRun(first, step, now, total, block);
+    Write(std::string_view(block, static_cast<size_t>(end - block)));
+    first += static_cast<uint32_t>(now) * step;
+    lines -= now;
+  }
 }
 
 void Console::Flush() {

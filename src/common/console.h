@@ -25,6 +25,15 @@ class ProgressLine {
   // The line for `done` of `total`, valid until the next call. Cannot fail.
   std::string_view Format(int32_t done, int32_t total);
 
+  // The lines for done = first, first + step, ... (`lines` of them, the counts taken modulo
+  // 2^32 as signed 32-bit numbers) of `total`, written one behind the other from `out`,
+  // which has room for lines * kMaxLineBytes bytes. Returns the end of the last line: the
+  // same bytes as a Format call per line. Cannot fail.
+  char* FormatRun(uint32_t first, uint32_t step, size_t lines, int32_t total, char* out);
+
+  // No line is longer: a sign and ten digits twice, the slash and a tail of at most six.
+  static constexpr size_t kMaxLineBytes = 32;
+
  private:
   void SetCount(int32_t done);
   void SetTotal(int32_t total);
@@ -34,6 +43,9 @@ class ProgressLine {
   static constexpr size_t kCountEnd = 16;
   static constexpr size_t kWidth = 5;
   static constexpr size_t kTextSize = kCountEnd + 32;
+  // A line is copied out as a whole block of kMaxLineBytes from its first byte, which lies at
+  // most 11 bytes before kCountEnd.
+  static_assert(kCountEnd - 11 + kMaxLineBytes <= kTextSize);
 
   std::string_view tail_;
   char text_[kTextSize] = {};
@@ -61,6 +73,9 @@ class Console {
   void Progress(int32_t done, int32_t total);
   // "%5d/%5d byte\r": bytes written of the final file size, while assembling.
   void ByteProgress(int32_t written, int32_t total);
+  // The byte progress lines for written = first, first + step, ... (`lines` of them, wrapping
+  // modulo 2^32 like the 32-bit count they show): the bytes of as many ByteProgress calls.
+  void ByteProgressRun(uint32_t first, uint32_t step, size_t lines, int32_t total);
 
   // Writes out everything buffered. A standard output that cannot be written (a closed
   // pipe) is given up silently: it changes nothing else in the run.

@@ -2,9 +2,11 @@
 #include "scan/scanner.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -19,15 +21,41 @@ bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// The one digit loop: accumulates the decimal digits at `p` into `value` (value * 10 + digit
+// each, modulo 2^64), moves `p` behind them and returns how many there were. Modulo 2^64 the
+// low 32 bits are those of 32-bit arithmetic, so integers wrap modulo 2^32 as documented,
+// and up to 19 digits are exact.
+size_t TakeDigits(const char*& p, uint64_t& value) {
+  const char* first = p;
+  for (auto digit = static_cast<unsigned char>(*p - '0'); digit < 10;
+       digit = static_cast<unsigned char>(*p - '0')) {
+    value = value * 10 + digit;
+    ++p;
+  }
+  return static_cast<size_t>(p - first);
+}
+
+// What the number search makes of each byte: a number starts at a digit or '-', the search
+// stops at '@', '#' and the terminator. One table look-up a byte, where the tests one by one
+// cost five compares.
+enum : uint8_t { kGoOn = 0, kNumberStart = 1, kStop = 2 };
+constexpr std::array<uint8_t, 256> kNumberSearch = [] {
+  std::array<uint8_t, 256> table{};
+  for (char c = '0'; c <= '9'; ++c) table[static_cast<unsigned char>(c)] = kNumberStart;
+  table['-'] = kNumberStart;
+  table['\0'] = kStop;
+  table['@'] = kStop;
+  table['#'] = kStop;
+  return table;
+}();
+
 // FindNumber over the whole of a text: stopping at its terminator is the same as passing its
 // length as the count, without measuring it first.
 const char* FindNumberInText(const char* text) {
   if (text == nullptr) return nullptr;
-  for (;; ++text) {
-    char c = *text;
-    if (c == '\0' || c == '@' || c == '#') return nullptr;
-    if (IsDigit(c) || c == '-') return text;
-  }
+  uint8_t kind;
+  while ((kind = kNumberSearch[static_cast<unsigned char>(*text)]) == kGoOn) ++text;
+  return kind == kNumberStart ? text : nullptr;
 }
 
 // The delimiter sets in use are blank, tab, ',' and '-', all below 64: a 64-bit mask of them
@@ -35,6 +63,9 @@ const char* FindNumberInText(const char* text) {
 // character cost a third of a run.
 constexpr uint64_t kBlankTabMask = 1 | (uint64_t{1} << ' ') | (uint64_t{1} << '\t');
 constexpr uint64_t kDigitBits = uint64_t{0x3FF} << '0';
+// Bytes that can be part of a real's text below 64: digits, signs and the point.
+constexpr uint64_t kRealBits =
+    kDigitBits | (uint64_t{1} << '+') | (uint64_t{1} << '-') | (uint64_t{1} << '.');
 
 // The mask of `delimiters` and the zero byte, or 0 when one of them is 64 or above.
 uint64_t DelimiterMask(const char* delimiters) {
@@ -71,50 +102,80 @@ constexpr double kExactPowersOf10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6, 
                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The value of a decimal real when one multiplication or division of two exact doubles gives
-// it: then that one correctly rounded operation is the correctly rounded result, the same
-// bits as the general conversion. False otherwise.
-//
-// `start` to `mantissaEnd` holds the digits with at most one point, `mantissaEnd` to `end`
-// nothing or an exponent ('e' or 'E', an optional sign, digits): the text that the grammar
-// took. The vertices and normals of a model have a handful of digits each, so this serves
-// nearly every value; the rest go to the general conversion.
-bool FastReal(const char* start, const char* mantissaEnd, const char* end, double& value) {
-#if FLT_EVAL_METHOD == 0
+// Reads a decimal real at `text` as far as the grammar goes (optional sign, digits with at
+// most one point, an optional exponent: 'e' or 'E', an optional sign, digits) and sets `*end`
+// behind what it took; a text without digits gives 0.0 and `*end` = `text`. One pass over the
+// characters gathers the digits, and when one multiplication or division of two exact doubles
+// gives the value, that one correctly rounded operation is the correctly rounded result; the
+// rest go to the general conversion.
+double ScanReal(const char* text, const char** end) {
+  const char* p = text;
+  bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  const char* start = p;
   uint64_t mantissa = 0;
-  int digits = 0;
-  int64_t exponent10 = 0;
-  bool fraction = false;
-  for (const char* p = start; p < mantissaEnd; ++p) {
-    if (*p == '.') {
-      fraction = true;
-      continue;
-    }
-    if (fraction) --exponent10;
-    if (*p == '0' && digits == 0) continue;  // leading zeros carry no precision
-    if (++digits > 15) return false;         // 15 digits stay below 2^53, exact in a double
-    mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+  size_t integerDigits = TakeDigits(p, mantissa);
+  size_t fractionDigits = 0;
+  if (*p == '.') {
+    const char* fraction = p + 1;
+    fractionDigits = TakeDigits(fraction, mantissa);
+    if (integerDigits + fractionDigits > 0) p = fraction;
   }
-  if (mantissaEnd < end) {
-    const char* e = mantissaEnd + 1;
-    bool negative = *e == '-';
+  if (integerDigits + fractionDigits == 0) {
+    *end = text;
+    return 0.0;
+  }
+  const char* mantissaEnd = p;
+  bool exponentNegative = false;
+  uint64_t exponent = 0;
+  size_t exponentDigits = 0;
+  if (*p == 'e' || *p == 'E') {
+    const char* e = p + 1;
+    exponentNegative = *e == '-';
     if (*e == '+' || *e == '-') ++e;
-    int64_t written = 0;
-    for (; e < end; ++e) {
-      written = written * 10 + (*e - '0');
-      if (written > 1000) return false;
-    }
-    exponent10 += negative ? -written : written;
+    exponentDigits = TakeDigits(e, exponent);
+    if (exponentDigits > 0) p = e;
   }
-  if (exponent10 < -22 || exponent10 > 22) return false;
-  double m = static_cast<double>(mantissa);
-  value = exponent10 < 0 ? m / kExactPowersOf10[-exponent10] : m * kExactPowersOf10[exponent10];
-  return true;
-#else
-  // Without strict double arithmetic the single operation may round twice.
-  (void)start, (void)mantissaEnd, (void)end, (void)value;
-  return false;
+  *end = p;
+
+  double value = 0.0;
+#if FLT_EVAL_METHOD == 0
+  // 19 digits are exact in 64 bits, and a mantissa up to 2^53 is exact in a double; without
+  // strict double arithmetic the one operation might round twice, so it is not used there.
+  // bench/run figure beside it: see the README's performance section.
+  if (integerDigits + fractionDigits <= 19 && mantissa <= (uint64_t{1} << 53) &&
+      exponentDigits <= 9) {
+    int64_t exponent10 =
+        (exponentNegative ? -static_cast<int64_t>(exponent) : static_cast<int64_t>(exponent)) -
+        static_cast<int64_t>(fractionDigits);
+    if (exponent10 >= -22 && exponent10 <= 22) {
+      auto m = static_cast<double>(mantissa);
+      value = exponent10 < 0 ? m / kExactPowersOf10[-exponent10] : m * kExactPowersOf10[exponent10];
+      return negative ? -value : value;
+    }
+  }
 #endif
+  auto [converted, error] = std::from_chars(start, p, value, std::chars_format::general);
+  (void)converted;
+  if (error == std::errc::result_out_of_range) {
+    // Too large or too small for a double. Which one follows from the decimal exponent of
+    // the first non-zero digit: overflow gives infinity, underflow zero, as strtod does.
+    int64_t exponent10 = 0;
+    const char* q = start;
+    while (q < mantissaEnd && (*q == '0' || *q == '.')) ++q;
+    if (q - start < static_cast<ptrdiff_t>(integerDigits)) {
+      exponent10 = static_cast<int64_t>(integerDigits) - (q - start);  // digits before the point
+    } else {
+      exponent10 = -(q - start - static_cast<int64_t>(integerDigits) - 1);  // zeros behind it
+    }
+    // Beyond 18 digits the exponent alone decides.
+    int64_t written = exponentDigits > 18 ? (int64_t{1} << 62) : static_cast<int64_t>(exponent);
+    exponent10 += exponentNegative ? -written : written;
+    value = exponent10 > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  } else if (error != std::errc()) {
+    value = 0.0;
+  }
+  return negative ? -value : value;
 }
 
 }  // namespace
@@ -190,109 +251,17 @@ int32_t ParseInt(const char* text) {
   while (IsSpace(*text)) ++text;
   bool negative = false;
   if (*text == '+' || *text == '-') negative = *text++ == '-';
-  // Unsigned arithmetic wraps modulo 2^32, which is the documented result for numbers beyond
-  // 32 bits.
-  uint32_t value = 0;
-  while (IsDigit(*text)) value = value * 10u + static_cast<uint32_t>(*text++ - '0');
-  if (negative) value = 0u - value;
-  return static_cast<int32_t>(value);
+  uint64_t value = 0;
+  TakeDigits(text, value);
+  auto low = static_cast<uint32_t>(value);
+  return static_cast<int32_t>(negative ? 0u - low : low);
 }
-
-namespace {
-
-// ParseInt of the text from `text` up to `limit` (or its terminator): a field read in place,
-// as ParseInt of its copy in a token would read it.
-int32_t ParseIntIn(const char* text, const char* limit) {
-  while (text < limit && IsSpace(*text)) ++text;
-  bool negative = false;
-  if (text < limit && (*text == '+' || *text == '-')) negative = *text++ == '-';
-  uint32_t value = 0;
-  while (text < limit && IsDigit(*text)) {
-    value = value * 10u + static_cast<uint32_t>(*text++ - '0');
-  }
-  if (negative) value = 0u - value;
-  return static_cast<int32_t>(value);
-}
-
-// ParseReal of the text from `text` up to `limit`, likewise.
-double ParseRealIn(const char* text, const char* limit) {
-  auto at = [limit](const char* q) { return q < limit ? *q : '\0'; };
-  while (IsSpace(at(text))) ++text;
-  bool negative = false;
-  if (at(text) == '+' || at(text) == '-') negative = *text++ == '-';
-
-  // Find the longest prefix that fits the grammar, so that exactly it is converted.
-  const char* start = text;
-  const char* p = text;
-  size_t mantissaDigits = 0;
-  while (IsDigit(at(p))) ++p, ++mantissaDigits;
-  if (at(p) == '.') {
-    const char* fraction = p + 1;
-    while (IsDigit(at(fraction))) ++fraction, ++mantissaDigits;
-    if (mantissaDigits > 0) p = fraction;
-  }
-  if (mantissaDigits == 0) return 0.0;
-  const char* mantissaEnd = p;
-  if (at(p) == 'e' || at(p) == 'E') {
-    const char* exponent = p + 1;
-    if (at(exponent) == '+' || at(exponent) == '-') ++exponent;
-    if (IsDigit(at(exponent))) {
-      while (IsDigit(at(exponent))) ++exponent;
-      p = exponent;
-    }
-  }
-
-  double value = 0.0;
-  if (FastReal(start, mantissaEnd, p, value)) return negative ? -value : value;
-  auto [end, error] = std::from_chars(start, p, value, std::chars_format::general);
-  if (error == std::errc::result_out_of_range) {
-    // Too large or too small for a double. Which one follows from the decimal exponent of
-    // the first non-zero digit: overflow gives infinity, underflow zero, as strtod does.
-    int64_t exponent10 = 0;
-    const char* q = start;
-    bool seenNonZero = false;
-    int64_t leading = 0;  // digits before the point, counted from the first non-zero one
-    for (; q < mantissaEnd && *q != '.'; ++q) {
-      if (*q != '0') seenNonZero = true;
-      if (seenNonZero) ++leading;
-    }
-    if (seenNonZero) {
-      exponent10 = leading;
-    } else if (q < mantissaEnd) {
-      for (++q; q < mantissaEnd && *q == '0'; ++q) --exponent10;
-    }
-    if (mantissaEnd < p) {
-      const char* e = mantissaEnd + 1;
-      bool expNegative = *e == '-';
-      if (*e == '+' || *e == '-') ++e;
-      int64_t written = 0;
-      for (; e < p; ++e) {
-        if (written < (int64_t{1} << 40)) written = written * 10 + (*e - '0');
-      }
-      exponent10 += expNegative ? -written : written;
-    }
-    value = exponent10 > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-  } else if (error != std::errc()) {
-    value = 0.0;
-  }
-  (void)end;
-  return negative ? -value : value;
-}
-
-// The length of the field at `position` (neither none nor empty) up to a byte of
-// `delimiters` or the end of the text, as ReadToken copies it; a field of 20 or more
-// characters ends the run as there.
-size_t FieldLength(const char* position, const char* delimiters) {
-  size_t length = TokenLength(position, delimiters);
-  if (length >= kTokenCapacity) Fail(Msg::kTokenTooLong);
-  return length;
-}
-
-}  // namespace
 
 double ParseReal(const char* text) {
   if (text == nullptr) return 0.0;
-  return ParseRealIn(text, text + std::strlen(text));
+  while (IsSpace(*text)) ++text;
+  const char* end;
+  return ScanReal(text, &end);
 }
 
 const char* ReadNumberLine(platform::InputFile& file, char* line) {
@@ -303,42 +272,61 @@ const char* ReadNumberLine(platform::InputFile& file, char* line) {
   }
 }
 
-// The number-line scan reads each field in place: the same value as ReadToken into a token
-// and ParseInt of the token, without the copy.
-int32_t TakeInt(const char** position, const char* delimiters) {
+namespace {
+
+// The number-line scan reads each field in place, in one pass: it is converted as far as its
+// number goes and then followed up to its delimiter. That is the value of ReadToken into a
+// token and ParseInt or ParseReal of the token, without the copy, whenever no delimiter can
+// stand inside a number (`numberBits`: the bytes below 64 that a number may hold) and the
+// field does not begin with white space, which the conversions skip but a token keeps. Other
+// fields take the token's way. bench/run figure beside it: see the README's performance
+// section.
+template <typename Number, typename Convert, typename Parse>
+Number TakeField(const char** position, const char* delimiters, const char** fieldEnd,
+                 uint64_t numberBits, Convert convert, Parse parse) {
   const char* field = *position;
   if (field == nullptr || *field == '\0') {
+    if (fieldEnd != nullptr) *fieldEnd = field;
     *position = nullptr;
-    return 0;
+    return Number{};
   }
   uint64_t mask = DelimiterMask(delimiters);
-  if (mask != 0 && (mask & kDigitBits) == 0) {
-    // The usual field, a sign and digits up to a delimiter, in one pass. A '-' that is a
-    // delimiter ends the field before it, as ReadToken would.
+  if (mask != 0 && (mask & numberBits) == 0 && !IsSpace(*field)) {
     const char* p = field;
-    bool negative = *p == '-' && !InMask(mask, '-');
-    if (negative) ++p;
-    uint32_t value = 0;
-    while (IsDigit(*p)) value = value * 10u + static_cast<uint32_t>(*p++ - '0');
-    if (InMask(mask, *p) && static_cast<size_t>(p - field) < kTokenCapacity) {
-      *position = FindNumberInText(p);
-      return static_cast<int32_t>(negative ? 0u - value : value);
-    }
+    Number value = convert(p, mask);
+    while (!InMask(mask, *p)) ++p;
+    if (static_cast<size_t>(p - field) >= kTokenCapacity) Fail(Msg::kTokenTooLong);
+    if (fieldEnd != nullptr) *fieldEnd = p;
+    *position = FindNumberInText(p);
+    return value;
   }
-  size_t length = FieldLength(field, delimiters);
-  *position = FindNumberInText(field + length);
-  return ParseIntIn(field, field + length);
+  char token[kTokenCapacity];
+  const char* behind = ReadToken(field, delimiters, token);
+  if (fieldEnd != nullptr) *fieldEnd = behind;
+  *position = FindNumberInText(behind);
+  return parse(token);
+}
+
+}  // namespace
+
+int32_t TakeInt(const char** position, const char* delimiters, const char** fieldEnd) {
+  // A sign that is a delimiter ends the field before it, so only the digits count then.
+  auto convert = [](const char*& p, uint64_t mask) {
+    bool negative = false;
+    if ((*p == '+' || *p == '-') && !InMask(mask, *p)) {
+      negative = *p++ == '-';
+    }
+    uint64_t value = 0;
+    TakeDigits(p, value);
+    auto low = static_cast<uint32_t>(value);
+    return static_cast<int32_t>(negative ? 0u - low : low);
+  };
+  return TakeField<int32_t>(position, delimiters, fieldEnd, kDigitBits, convert, ParseInt);
 }
 
 double TakeReal(const char** position, const char* delimiters) {
-  const char* field = *position;
-  if (field == nullptr || *field == '\0') {
-    *position = nullptr;
-    return 0.0;
-  }
-  size_t length = FieldLength(field, delimiters);
-  *position = FindNumberInText(field + length);
-  return ParseRealIn(field, field + length);
+  auto convert = [](const char*& p, uint64_t) { return ScanReal(p, &p); };
+  return TakeField<double>(position, delimiters, nullptr, kRealBits, convert, ParseReal);
 }
 
 }  // namespace tamrosk2

@@ -53,8 +53,11 @@ double ParseReal(const char* text);
 const char* ReadNumberLine(platform::InputFile& file, char* line);
 
 // Step 2 of the number-line scan: takes the field at `*position` with `delimiters`, moves
-// `*position` to the next number behind it, and returns the field converted by ParseInt.
-int32_t TakeInt(const char** position, const char* delimiters);
+// `*position` to the next number behind it, and returns the field converted by ParseInt (or
+// ParseReal): the token ReadToken would copy, and its value. `fieldEnd`, when given, is set
+// to where the field ends (ReadToken's result). A field of 20 or more characters ends the
+// run with the too-many-digits message.
+int32_t TakeInt(const char** position, const char* delimiters, const char** fieldEnd = nullptr);
 double TakeReal(const char** position, const char* delimiters);
 
 inline constexpr const char* kBlankTab = " \t";

@@ -24,10 +24,11 @@ void TmdWriter::WriteEntry(std::span<const uint8_t, kObjectEntryBytes> entry) {
 void TmdWriter::WriteWords(std::span<const uint8_t> words, platform::OutputFile* side) {
   file_.Write(words.data(), words.size());
   if (side != nullptr) side->Write(words.data(), words.size());
-  for (size_t i = 0; i + kTmdWordBytes <= words.size(); i += kTmdWordBytes) {
-    written_ += kTmdWordBytes;
-    console_.ByteProgress(static_cast<int32_t>(written_), static_cast<int32_t>(total_));
-  }
+  // One line per word, formatted as a run.
+  size_t count = words.size() / kTmdWordBytes;
+  console_.ByteProgressRun(written_ + kTmdWordBytes, kTmdWordBytes, count,
+                           static_cast<int32_t>(total_));
+  written_ += static_cast<uint32_t>(count * kTmdWordBytes);
 }
 
 void TmdWriter::CopyWords(platform::InputFile& from, uint64_t words, platform::OutputFile* side) {

@@ -81,6 +81,44 @@ TEST(ConsoleProgress, JumpsBackwardsNegativeCountsAndNewTotalsMatchPrintf) {
   EXPECT_EQ(bytes.captured(), expectedBytes);
 }
 
+// The assembler prints one byte line per word as a run; a run prints what as many single
+// lines print, across widening carries, the wrap at 2^31, new totals and more lines than one
+// batch holds.
+TEST(ConsoleProgress, ARunOfByteLinesIsAsManySingleLines) {
+  struct Run {
+    uint32_t first;
+    uint32_t step;
+    size_t lines;
+    int32_t total;
+  };
+  const std::vector<Run> runs = {
+      {16, 4, 5000, 4400012},
+      {99980, 4, 10, 100000},
+      {0, 4, 0, 7},
+      {2147483632u, 4, 12, -5},
+      {4294967288u, 4, 6, 0},
+      {999999980, 4, 9, 999999999},
+      {40, 4, 3000, 40},
+      {7, 13, 700, 123456789},
+      {5, 4, 1, 12},
+      {4294967295u, 1, 3, 2147483647},
+      {123, 4, 4097, -2147483647 - 1},
+  };
+  Console single;
+  Console run;
+  for (const Run& r : runs) {
+    for (size_t i = 0; i < r.lines; ++i) {
+      single.ByteProgress(static_cast<int32_t>(r.first + static_cast<uint32_t>(i) * r.step),
+                          r.total);
+    }
+    run.ByteProgressRun(r.first, r.step, r.lines, r.total);
+    single.Progress(3, 9);  // the other kind of line in between keeps its own state
+    run.Progress(3, 9);
+    ASSERT_EQ(run.captured(), single.captured()) << r.first << " step " << r.step;
+  }
+  EXPECT_EQ(run.captured().substr(0, 38), "   16/4400012 byte\r   20/4400012 byte\r");
+}
+
 TEST(ConsoleProgress, LinesOfBothKindsInterleaveWithMessages) {
   Console console;
   console.Progress(1, 2);

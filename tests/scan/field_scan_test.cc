@@ -89,6 +89,80 @@ TEST(TakeReal, ReadsTheFieldInPlace) {
   EXPECT_TRUE(std::signbit(TakeReal(&zero, kBlankTab)));
 }
 
+// The field as the plain operations take it: ReadToken's token and the position behind it,
+// the value ParseInt or ParseReal gives the token, and FindNumber of the rest.
+struct PlainField {
+  bool refused = false;  // the token did not fit
+  const char* behind = nullptr;
+  const char* next = nullptr;
+  int32_t integer = 0;
+  double real = 0.0;
+};
+
+PlainField TakePlain(const char* position, const char* delimiters) {
+  PlainField field;
+  char token[kTokenCapacity];
+  try {
+    field.behind = ReadToken(position, delimiters, token);
+  } catch (const Fault&) {
+    field.refused = true;
+    return field;
+  }
+  field.integer = ParseInt(token);
+  field.real = ParseReal(token);
+  field.next = FindNumber(
+      field.behind, field.behind == nullptr ? 0 : static_cast<uint32_t>(strlen(field.behind)));
+  return field;
+}
+
+// Lines of number-like noise: every field that TakeInt and TakeReal read in one pass is the
+// field, value and next position of the plain operations, with every delimiter set in use.
+TEST(TakeInt, EveryFieldOfRandomLinesIsThatOfTheTokenOperations) {
+  const std::string alphabet = "0123456789012345678901234567890123456789--+..eE  \t\t,@#x\v";
+  uint64_t state = 99;
+  auto next = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return state >> 17;
+  };
+  size_t fields = 0;
+  for (int i = 0; i < 30000; ++i) {
+    std::string line;
+    size_t length = next() % 60;
+    for (size_t k = 0; k < length; ++k) line += alphabet[next() % alphabet.size()];
+    for (const char* delimiters : {kBlankTab, " \t,-", " \t,", "2"}) {
+      for (bool real : {false, true}) {
+        const char* position = line.c_str();
+        while (position != nullptr) {
+          PlainField plain = TakePlain(position, delimiters);
+          const char* taken = position;
+          const char* fieldEnd = nullptr;
+          try {
+            if (real) {
+              double value = TakeReal(&taken, delimiters);
+              ASSERT_FALSE(plain.refused) << line;
+              ASSERT_EQ(std::signbit(value), std::signbit(plain.real)) << line;
+              ASSERT_TRUE(value == plain.real || (std::isnan(value) && std::isnan(plain.real)))
+                  << line;
+            } else {
+              ASSERT_EQ(TakeInt(&taken, delimiters, &fieldEnd), plain.integer) << line;
+              ASSERT_FALSE(plain.refused) << line;
+              ASSERT_EQ(fieldEnd, *position == '\0' ? position : plain.behind) << line;
+            }
+          } catch (const Fault&) {
+            ASSERT_TRUE(plain.refused) << line;
+            break;
+          }
+          ASSERT_EQ(taken, *position == '\0' ? nullptr : plain.next) << line;
+          if (taken == position) break;  // a '-' that is a delimiter stands where it was
+          position = taken;
+          ++fields;
+        }
+      }
+    }
+  }
+  EXPECT_GT(fields, 400000u);
+}
+
 // glibc's strtod rounds correctly and, with the C locale of a test, reads the same notation.
 TEST(ParseReal, RoundsEveryShortDecimalAsStrtodDoes) {
   uint64_t state = 12345;
