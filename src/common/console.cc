@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #if defined(_WIN32)
@@ -91,31 +92,38 @@ char* ProgressLine::FormatRun(uint32_t first, uint32_t step, size_t lines, int32
     Format(static_cast<int32_t>(first + static_cast<uint32_t>(i) * step), total);
     put();
     ++i;
-    if (step >= 10 || done_ < 0) continue;
-    // The carry of Format, kept in this loop while the counts rise by less than ten: an
-    // assembler run prints a million such lines. The members live in locals meanwhile, since
-    // every store to `out` might change them.
+    if (step == 0 || step >= 10 || done_ < 0) continue;
+    // The carry of Format, kept in this loop while the counts rise by less than ten and stay
+    // below 2^31: an assembler run prints a million such lines. Most of them change the last
+    // digit alone. The members live in locals meanwhile, since every store to `out` might
+    // change them.
     size_t start = start_;
-    const size_t length = end_ - kCountEnd;  // the slash, the total and the tail
-    int32_t last = done_;
-    for (; i < lines; ++i) {
-      auto done = static_cast<int32_t>(first + static_cast<uint32_t>(i) * step);
-      if (done <= last) break;  // past the largest count: Format takes the negative ones
-      uint32_t carry = step;
-      size_t k = kCountEnd;
-      while (carry != 0) {
-        --k;
-        uint32_t digit = (text_[k] == ' ' ? 0u : static_cast<uint32_t>(text_[k] - '0')) + carry;
-        carry = digit >= 10 ? 1 : 0;
-        text_[k] = static_cast<char>('0' + digit - 10 * carry);
+    const size_t tail = end_ - kCountEnd;  // the slash, the total and the tail
+    size_t stop = std::min(lines, i + static_cast<size_t>((INT32_MAX - done_) / step));
+    char* units = text_ + kCountEnd - 1;
+    for (; i < stop; ++i) {
+      uint32_t digit = static_cast<uint32_t>(*units - '0') + step;
+      if (digit < 10) {
+        *units = static_cast<char>('0' + digit);
+      } else {
+        *units = static_cast<char>('0' + digit - 10);
+        // The blanks to the left of the count are zeros that do not show.
+        size_t k = kCountEnd - 1;
+        for (;;) {
+          --k;
+          if (text_[k] != '9') {
+            text_[k] = text_[k] == ' ' ? '1' : static_cast<char>(text_[k] + 1);
+            break;
+          }
+          text_[k] = '0';
+        }
+        start = std::min(start, k);
       }
-      start = std::min(start, k);
-      last = done;
       std::memcpy(out, text_ + start, kMaxLineBytes);
-      out += kCountEnd - start + length;
+      out += kCountEnd - start + tail;
     }
     start_ = start;
-    done_ = last;
+    done_ = static_cast<int32_t>(first + static_cast<uint32_t>(i - 1) * step);
   }
   return out;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "convert/polygon_material.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/fault.h"
@@ -27,10 +28,13 @@ bool IsMaterialLetter(char c) { return c == 'C' || c == 'D' || c == 'G' || c == 
 PolygonRecord ReadPolygonLine(platform::InputFile& ply) {
   char line[kLineCapacity];
   const char* position = ReadNumberLine(ply, line);
+  // flag, four vertex indices, four normal indices; the fields a line lacks are 0.
+  int32_t fields[9] = {};
+  TakeInts(&position, kBlankTab, fields, 9);
   PolygonRecord record;
-  record.flag = TakeInt(&position, kBlankTab);
-  for (int32_t& index : record.vertexIndex) index = TakeInt(&position, kBlankTab);
-  for (int32_t& index : record.normalIndex) index = TakeInt(&position, kBlankTab);
+  record.flag = fields[0];
+  std::copy(fields + 1, fields + 5, record.vertexIndex.begin());
+  std::copy(fields + 5, fields + 9, record.normalIndex.begin());
   return record;
 }
 
@@ -57,9 +61,7 @@ MaterialRecord ReadMaterialLine(platform::InputFile& mat) {
   if (!IsMaterialLetter(*material)) Fail(Msg::kMatMaterialInvalid);
   record.materialType = *material;
 
-  for (size_t i = 0; values != nullptr && i < kMaterialValueCount; ++i) {
-    record.values[i] = TakeInt(&values, kBlankTab);
-  }
+  TakeInts(&values, kBlankTab, record.values.data(), kMaterialValueCount);
   return record;
 }
 

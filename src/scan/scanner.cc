@@ -17,15 +17,12 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // The one digit loop: accumulates the decimal digits at `p` into `value` (value * 10 + digit
 // each, modulo 2^64), moves `p` behind them and returns how many there were. Modulo 2^64 the
 // low 32 bits are those of 32-bit arithmetic, so integers wrap modulo 2^32 as documented,
-// and up to 19 digits are exact.
-size_t TakeDigits(const char*& p, uint64_t& value) {
+// and up to 19 digits are exact. Two digits a step: the second byte is only read behind a
+// digit, so never past a terminator.
+[[gnu::always_inline]] inline size_t TakeDigits(const char*& p, uint64_t& value) {
   const char* first = p;
   for (auto digit = static_cast<unsigned char>(*p - '0'); digit < 10;
        digit = static_cast<unsigned char>(*p - '0')) {
@@ -35,26 +32,31 @@ size_t TakeDigits(const char*& p, uint64_t& value) {
   return static_cast<size_t>(p - first);
 }
 
-// What the number search makes of each byte: a number starts at a digit or '-', the search
-// stops at '@', '#' and the terminator. One table look-up a byte, where the tests one by one
-// cost five compares.
-enum : uint8_t { kGoOn = 0, kNumberStart = 1, kStop = 2 };
-constexpr std::array<uint8_t, 256> kNumberSearch = [] {
+// What the scan makes of each byte: a number starts at a digit or '-', the number search
+// stops at '@', '#' and the terminator, and the conversions skip white space. One table
+// look-up a byte, where the tests one by one cost five compares.
+enum : uint8_t { kGoOn = 0, kNumberStart = 1, kStop = 2, kSpace = 4 };
+constexpr std::array<uint8_t, 256> kByteKinds = [] {
   std::array<uint8_t, 256> table{};
   for (char c = '0'; c <= '9'; ++c) table[static_cast<unsigned char>(c)] = kNumberStart;
   table['-'] = kNumberStart;
   table['\0'] = kStop;
   table['@'] = kStop;
   table['#'] = kStop;
+  for (char c : {' ', '\t', '\n', '\v', '\f', '\r'}) table[static_cast<unsigned char>(c)] = kSpace;
   return table;
 }();
+
+uint8_t KindOf(char c) { return kByteKinds[static_cast<unsigned char>(c)]; }
+
+bool IsSpace(char c) { return KindOf(c) == kSpace; }
 
 // FindNumber over the whole of a text: stopping at its terminator is the same as passing its
 // length as the count, without measuring it first.
 const char* FindNumberInText(const char* text) {
   if (text == nullptr) return nullptr;
   uint8_t kind;
-  while ((kind = kNumberSearch[static_cast<unsigned char>(*text)]) == kGoOn) ++text;
+  while (((kind = KindOf(*text)) & (kNumberStart | kStop)) == 0) ++text;
   return kind == kNumberStart ? text : nullptr;
 }
 
@@ -180,11 +182,13 @@ double ScanReal(const char* text, const char** end) {
 
 }  // namespace
 
-uint32_t ReadLine(platform::InputFile& file, char* buffer, uint32_t capacity) {
-  if (capacity == 0) return 0;
+namespace {
+
+// Copies the next line of `file`, up to `limit` bytes, into `buffer` and returns how many
+// bytes were copied; the line feed that ends the line is taken from the file but not copied.
+uint32_t CopyLine(platform::InputFile& file, char* buffer, uint32_t limit) {
   // The line is taken from the file's buffer a block at a time, up to its line feed, which
   // costs a fraction of a call per byte; the bytes left behind stay for the next reader.
-  const uint32_t limit = capacity - 1;
   uint32_t count = 0;
   while (count < limit) {
     size_t buffered = file.BufferedSize();
@@ -208,6 +212,33 @@ uint32_t ReadLine(platform::InputFile& file, char* buffer, uint32_t capacity) {
     }
     file.Skip(take);
   }
+  return count;
+}
+
+// ReadLine for the number-line scan, which reads nothing behind the text: the same count and
+// the same text, but only one terminator is written instead of zeroing the buffer, and the
+// cuts look at the raw bytes of known length. A cut behind a zero byte changes nothing of
+// the text, which already ends there. bench/run figure beside it: see the README's
+// performance section.
+uint32_t ReadLineText(platform::InputFile& file, char* buffer) {
+  uint32_t count = CopyLine(file, buffer, kLineCapacity - 1);
+  buffer[count] = '\0';
+  size_t length = count;
+  if (const void* cr = std::memchr(buffer, '\r', length)) {
+    length = static_cast<size_t>(static_cast<const char*>(cr) - buffer);
+  }
+  if (const void* hash = std::memchr(buffer, '#', length)) {
+    length = static_cast<size_t>(static_cast<const char*>(hash) - buffer);
+  }
+  buffer[length] = '\0';
+  return count;
+}
+
+}  // namespace
+
+uint32_t ReadLine(platform::InputFile& file, char* buffer, uint32_t capacity) {
+  if (capacity == 0) return 0;
+  uint32_t count = CopyLine(file, buffer, capacity - 1);
   std::memset(buffer + count, 0, capacity - count);
   // The text ends at its first zero byte; cut it at a carriage return, then at a comment.
   if (char* cr = std::strchr(buffer, '\r')) *cr = '\0';
@@ -266,7 +297,7 @@ double ParseReal(const char* text) {
 
 const char* ReadNumberLine(platform::InputFile& file, char* line) {
   for (;;) {
-    uint32_t count = ReadLine(file, line, kLineCapacity);
+    uint32_t count = ReadLineText(file, line);
     if (count == 0 && file.AtEnd()) Fail(Msg::kFileEnded, {file.name()});
     if (const char* number = FindNumberInText(line)) return number;
   }
@@ -282,15 +313,15 @@ namespace {
 // fields take the token's way. bench/run figure beside it: see the README's performance
 // section.
 template <typename Number, typename Convert, typename Parse>
-Number TakeField(const char** position, const char* delimiters, const char** fieldEnd,
-                 uint64_t numberBits, Convert convert, Parse parse) {
+[[gnu::always_inline]] inline Number TakeField(const char** position, const char* delimiters,
+                                              uint64_t mask, const char** fieldEnd,
+                                              uint64_t numberBits, Convert convert, Parse parse) {
   const char* field = *position;
   if (field == nullptr || *field == '\0') {
     if (fieldEnd != nullptr) *fieldEnd = field;
     *position = nullptr;
     return Number{};
   }
-  uint64_t mask = DelimiterMask(delimiters);
   if (mask != 0 && (mask & numberBits) == 0 && !IsSpace(*field)) {
     const char* p = field;
     Number value = convert(p, mask);
@@ -309,24 +340,48 @@ Number TakeField(const char** position, const char* delimiters, const char** fie
 
 }  // namespace
 
+namespace {
+
+// A sign that is a delimiter ends the field before it, so only the digits count then.
+[[gnu::always_inline]] inline int32_t ConvertInt(const char*& p, uint64_t mask) {
+  bool negative = false;
+  if ((*p == '+' || *p == '-') && !InMask(mask, *p)) negative = *p++ == '-';
+  uint64_t value = 0;
+  TakeDigits(p, value);
+  auto low = static_cast<uint32_t>(value);
+  return static_cast<int32_t>(negative ? 0u - low : low);
+}
+
+// TakeInt's field, with lambdas so that the conversions are inlined.
+[[gnu::always_inline]] inline int32_t TakeIntField(const char** position, const char* delimiters,
+                                                   uint64_t mask, const char** fieldEnd) {
+  return TakeField<int32_t>(
+      position, delimiters, mask, fieldEnd, kDigitBits,
+      [](const char*& p, uint64_t delimiterMask) { return ConvertInt(p, delimiterMask); },
+      [](const char* token) { return ParseInt(token); });
+}
+
+}  // namespace
+
 int32_t TakeInt(const char** position, const char* delimiters, const char** fieldEnd) {
-  // A sign that is a delimiter ends the field before it, so only the digits count then.
-  auto convert = [](const char*& p, uint64_t mask) {
-    bool negative = false;
-    if ((*p == '+' || *p == '-') && !InMask(mask, *p)) {
-      negative = *p++ == '-';
-    }
-    uint64_t value = 0;
-    TakeDigits(p, value);
-    auto low = static_cast<uint32_t>(value);
-    return static_cast<int32_t>(negative ? 0u - low : low);
-  };
-  return TakeField<int32_t>(position, delimiters, fieldEnd, kDigitBits, convert, ParseInt);
+  return TakeIntField(position, delimiters, DelimiterMask(delimiters), fieldEnd);
+}
+
+size_t TakeInts(const char** position, const char* delimiters, int32_t* values, size_t count) {
+  // One call for a line's fields saves a call and its checks per field: bench/run figure
+  // beside it in the README's performance section.
+  uint64_t mask = DelimiterMask(delimiters);
+  size_t taken = 0;
+  while (taken < count && *position != nullptr) {
+    values[taken++] = TakeIntField(position, delimiters, mask, nullptr);
+  }
+  return taken;
 }
 
 double TakeReal(const char** position, const char* delimiters) {
   auto convert = [](const char*& p, uint64_t) { return ScanReal(p, &p); };
-  return TakeField<double>(position, delimiters, nullptr, kRealBits, convert, ParseReal);
+  return TakeField<double>(position, delimiters, DelimiterMask(delimiters), nullptr, kRealBits,
+                           convert, ParseReal);
 }
 
 }  // namespace tamrosk2

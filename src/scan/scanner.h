@@ -60,6 +60,10 @@ const char* ReadNumberLine(platform::InputFile& file, char* line);
 int32_t TakeInt(const char** position, const char* delimiters, const char** fieldEnd = nullptr);
 double TakeReal(const char** position, const char* delimiters);
 
+// TakeInt into values[0], values[1], ... while `*position` is not none, for at most `count`
+// fields; returns how many were stored. The fields past the last number are not touched.
+size_t TakeInts(const char** position, const char* delimiters, int32_t* values, size_t count);
+
 inline constexpr const char* kBlankTab = " \t";
 
 }  // namespace tamrosk2

@@ -103,6 +103,10 @@ TEST(ConsoleProgress, ARunOfByteLinesIsAsManySingleLines) {
       {5, 4, 1, 12},
       {4294967295u, 1, 3, 2147483647},
       {123, 4, 4097, -2147483647 - 1},
+      {5, 0, 10, 3},
+      {2147483640u, 1, 20, 9},
+      {9999999, 9, 300, 10000000},
+      {98, 3, 40, 1},
   };
   Console single;
   Console run;
