@@ -10,10 +10,6 @@
 namespace tamrosk2 {
 namespace {
 
-uint32_t Length(const char* text) {
-  return text == nullptr ? 0 : static_cast<uint32_t>(std::strlen(text));
-}
-
 // Blanks and tabs are passed over; a position of none stays none.
 const char* SkipBlankTab(const char* position) {
   if (position == nullptr) return nullptr;
@@ -44,12 +40,11 @@ MaterialRecord ReadMaterialLine(platform::InputFile& mat) {
   const char* position = ReadNumberLine(mat, line);
   record.polygonNumber = TakeInt(&position, kBlankTab);
 
-  char token[kTokenCapacity];
-  const char* behindFlags = ReadToken(position, kBlankTab, token);
-  record.flags = ParseInt(token);
   // The values start at the first number behind the flags, so the number search passes over
   // the letters.
-  const char* values = FindNumber(behindFlags, Length(behindFlags));
+  const char* behindFlags = nullptr;
+  record.flags = TakeInt(&position, kBlankTab, &behindFlags);
+  const char* values = position;
 
   // A line with no number behind its first one has no flags token to stand behind: it has no
   // shading letter either.

@@ -314,8 +314,8 @@ namespace {
 // section.
 template <typename Number, typename Convert, typename Parse>
 [[gnu::always_inline]] inline Number TakeField(const char** position, const char* delimiters,
-                                              uint64_t mask, const char** fieldEnd,
-                                              uint64_t numberBits, Convert convert, Parse parse) {
+                                               uint64_t mask, const char** fieldEnd,
+                                               uint64_t numberBits, Convert convert, Parse parse) {
   const char* field = *position;
   if (field == nullptr || *field == '\0') {
     if (fieldEnd != nullptr) *fieldEnd = field;

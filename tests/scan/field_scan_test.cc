@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,93 @@ TEST(TakeInt, EveryFieldOfRandomLinesIsThatOfTheTokenOperations) {
     }
   }
   EXPECT_GT(fields, 400000u);
+}
+
+// A line's fields taken in one call are those of TakeInt one after the other, up to the
+// count asked for or the last number.
+TEST(TakeInts, AreTakeIntFieldByField) {
+  const std::string alphabet = "0123456789012345678901234567890123456789-- \t\t\t,@x";
+  uint64_t state = 5;
+  auto next = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return state >> 17;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    std::string line;
+    size_t length = next() % 80;
+    for (size_t k = 0; k < length; ++k) line += alphabet[next() % alphabet.size()];
+    for (const char* delimiters : {kBlankTab, " \t,"}) {
+      size_t count = next() % 23;
+      std::vector<int32_t> one(count, 77);
+      const char* position = line.c_str();
+      size_t expected = 0;
+      bool refused = false;
+      try {
+        while (expected < count && position != nullptr) {
+          one[expected++] = TakeInt(&position, delimiters);
+        }
+      } catch (const Fault&) {
+        refused = true;
+      }
+      std::vector<int32_t> all(count, 77);
+      const char* at = line.c_str();
+      try {
+        ASSERT_EQ(TakeInts(&at, delimiters, all.data(), count), expected) << line;
+        ASSERT_FALSE(refused) << line;
+      } catch (const Fault&) {
+        ASSERT_TRUE(refused) << line;
+        continue;
+      }
+      ASSERT_EQ(all, one) << line;
+      ASSERT_EQ(at, position) << line;
+    }
+  }
+}
+
+// The number-line scan reads its lines without zeroing the buffer and cuts them by their
+// length; it finds the number lines, texts and file positions that ReadLine and FindNumber
+// find, over lines with carriage returns, comments, zero bytes and lines beyond 511 bytes.
+TEST(NumberLineScan, FindsTheLinesAndTextsOfReadLineAndFindNumber) {
+  const std::string alphabet = std::string("0123456789abc@#\r\r  -.\t") + '\0';
+  uint64_t state = 3;
+  auto next = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return state >> 17;
+  };
+  for (int i = 0; i < 300; ++i) {
+    std::string bytes;
+    size_t lines = 1 + next() % 60;
+    for (size_t n = 0; n < lines; ++n) {
+      size_t length = next() % 7 == 0 ? 400 + next() % 300 : next() % 50;
+      for (size_t k = 0; k < length; ++k) bytes += alphabet[next() % alphabet.size()];
+      if (next() % 9 != 0) bytes += '\n';
+    }
+    auto scanned = InputFile::FromBytes(bytes, "a.ply");
+    auto plain = InputFile::FromBytes(bytes, "a.ply");
+    char line[kLineCapacity];
+    char reference[kLineCapacity];
+    for (;;) {
+      const char* number = nullptr;
+      bool ended = false;
+      try {
+        number = ReadNumberLine(*scanned, line);
+      } catch (const Fault&) {
+        ended = true;
+      }
+      const char* expected = nullptr;
+      for (;;) {
+        uint32_t count = ReadLine(*plain, reference, kLineCapacity);
+        if (count == 0 && plain->AtEnd()) break;
+        expected = FindNumber(reference, static_cast<uint32_t>(std::strlen(reference)));
+        if (expected != nullptr) break;
+      }
+      ASSERT_EQ(ended, expected == nullptr) << i;
+      if (ended) break;
+      ASSERT_EQ(number - line, expected - reference) << i;
+      ASSERT_EQ(std::string(line), std::string(reference)) << i;
+      ASSERT_EQ(scanned->Position(), plain->Position()) << i;
+    }
+  }
 }
 
 // glibc's strtod rounds correctly and, with the C locale of a test, reads the same notation.
