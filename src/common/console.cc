@@ -2,6 +2,7 @@
 #include "common/console.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -26,6 +27,17 @@ char* PutDigitsBefore(char* end, uint32_t magnitude) {
   } while (magnitude != 0);
   return end;
 }
+
+// "00", "01", ... "99".
+constexpr std::array<char, 200> kDigitPairsTable = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+constexpr const char* kDigitPairs = kDigitPairsTable.data();
 
 uint32_t Magnitude(int32_t value) {
   // As unsigned, so that INT32_MIN takes no extra branch.
@@ -94,36 +106,56 @@ char* ProgressLine::FormatRun(uint32_t first, uint32_t step, size_t lines, int32
     ++i;
     if (step == 0 || step >= 10 || done_ < 0) continue;
     // The carry of Format, kept in this loop while the counts rise by less than ten and stay
-    // below 2^31: an assembler run prints a million such lines. Most of them change the last
-    // digit alone. The members live in locals meanwhile, since every store to `out` might
-    // change them.
+    // below 2^31: an assembler run prints a million such lines. The members live in locals
+    // meanwhile, since every store to `out` might change them.
     size_t start = start_;
     const size_t tail = end_ - kCountEnd;  // the slash, the total and the tail
     size_t stop = std::min(lines, i + static_cast<size_t>((INT32_MAX - done_) / step));
-    char* units = text_ + kCountEnd - 1;
-    for (; i < stop; ++i) {
-      uint32_t digit = static_cast<uint32_t>(*units - '0') + step;
-      if (digit < 10) {
-        *units = static_cast<char>('0' + digit);
-      } else {
-        *units = static_cast<char>('0' + digit - 10);
-        // The blanks to the left of the count are zeros that do not show.
-        size_t k = kCountEnd - 1;
-        for (;;) {
-          --k;
-          if (text_[k] != '9') {
-            text_[k] = text_[k] == ' ' ? '1' : static_cast<char>(text_[k] + 1);
-            break;
-          }
-          text_[k] = '0';
+    int32_t count = done_;
+    // Adds one to the digit left of `k`, carrying on; the blanks to the left of the count
+    // are zeros that do not show.
+    auto carry = [this, &start](size_t k) {
+      for (;;) {
+        --k;
+        if (text_[k] != '9') {
+          text_[k] = text_[k] == ' ' ? '1' : static_cast<char>(text_[k] + 1);
+          break;
         }
-        start = std::min(start, k);
+        text_[k] = '0';
       }
+      start = std::min(start, k);
+    };
+    char* units = text_ + kCountEnd - 1;
+    for (; i < stop && count < 100; ++i) {
+      count += static_cast<int32_t>(step);
+      uint32_t digit = static_cast<uint32_t>(*units - '0') + step;
+      *units = static_cast<char>('0' + digit % 10);
+      if (digit >= 10) carry(kCountEnd - 1);
       std::memcpy(out, text_ + start, kMaxLineBytes);
       out += kCountEnd - start + tail;
     }
+    if (i < stop) {
+      // From 100 on, the last two digits come from a table into each line behind the copy of
+      // the rest, which changes only once in 100 / step lines: a copy that follows a store
+      // into the bytes it reads waits for that store, and that wait cost half of these lines.
+      // bench/run figure beside it: see the README's performance section.
+      uint32_t pair = static_cast<uint32_t>(text_[kCountEnd - 2] - '0') * 10 +
+                      static_cast<uint32_t>(text_[kCountEnd - 1] - '0');
+      for (; i < stop; ++i) {
+        count += static_cast<int32_t>(step);
+        pair += step;
+        if (pair >= 100) {
+          pair -= 100;
+          carry(kCountEnd - 2);
+        }
+        std::memcpy(out, text_ + start, kMaxLineBytes);
+        std::memcpy(out + (kCountEnd - 2 - start), kDigitPairs + 2 * pair, 2);
+        out += kCountEnd - start + tail;
+      }
+      std::memcpy(text_ + kCountEnd - 2, kDigitPairs + 2 * pair, 2);
+    }
     start_ = start;
-    done_ = static_cast<int32_t>(first + static_cast<uint32_t>(i - 1) * step);
+    done_ = count;
   }
   return out;
 }
