@@ -12,8 +12,9 @@ namespace {
 // Rounds to the nearest integer with halves going up (2.5 to 3, -2.5 to -2). The choice is
 // made on the exact fractional part: adding 0.5 first would round 0.49999999999999994 up to 1.
 double RoundVertex(double value) {
-  double integral;
-  double fraction = std::modf(value, &integral);
+  // The difference from the value truncated toward zero is exact, and costs no call as
+  // modf does; for an infinity it is not a number and the choice below keeps the infinity.
+  double fraction = value - std::trunc(value);
   if (fraction < -0.5) return std::floor(value);
   if (fraction < 0.0) return std::ceil(value);
   if (fraction < 0.5) return std::floor(value);
