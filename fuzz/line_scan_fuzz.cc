@@ -179,11 +179,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TAMROSK2_FUZZ_CHECK(++numberLines <= size, "no more number lines than bytes");
         while (position != nullptr) {
           const char* before = position;
+          const char* delimiters = reals ? tamrosk2::kBlankTab : " \t,";
+          // The field as the token operations take it, which the in-place reads must match.
+          char token[kTokenCapacity];
+          const char* behind = tamrosk2::ReadToken(position, delimiters, token);
+          const char* next = tamrosk2::FindNumber(
+              behind, behind == nullptr ? 0 : static_cast<uint32_t>(std::strlen(behind)));
           if (reals) {
-            tamrosk2::TakeReal(&position, tamrosk2::kBlankTab);
+            double expected = tamrosk2::ParseReal(token);
+            double got = tamrosk2::TakeReal(&position, delimiters);
+            TAMROSK2_FUZZ_CHECK(std::memcmp(&expected, &got, sizeof got) == 0, token);
           } else {
-            tamrosk2::TakeInt(&position, " \t,");
+            int32_t values[2] = {0, 0};
+            const char* at = position;
+            tamrosk2::TakeInts(&at, delimiters, values, 1);
+            TAMROSK2_FUZZ_CHECK(values[0] == tamrosk2::ParseInt(token) && at == next, token);
+            const char* fieldEnd = nullptr;
+            TAMROSK2_FUZZ_CHECK(tamrosk2::TakeInt(&position, delimiters, &fieldEnd) == values[0] &&
+                                    fieldEnd == behind,
+                                token);
           }
+          TAMROSK2_FUZZ_CHECK(position == next, "the next number of the token operations");
           TAMROSK2_FUZZ_CHECK(position == nullptr || position > before, "each field moves on");
         }
       }
