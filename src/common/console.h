@@ -16,7 +16,9 @@ namespace tamrosk2 {
 // One kind of progress line ("%5d/%5d" and a fixed tail), kept formatted between calls. A
 // run prints one line per item or word, each with the same total and a count one or four
 // higher than the line before, so the next line usually costs a carry through the last digit
-// or two instead of a conversion; any other count is converted afresh.
+// or two instead of a conversion; any other count is converted afresh. bench/run --compare at
+// scale 1 with every line converted afresh: 698.9 instead of 533.0 million instructions
+// ungrouped (+31%), 771.7 instead of 619.6 grouped.
 class ProgressLine {
  public:
   // `tail` follows the total: "\r" or " byte\r". Cannot fail.

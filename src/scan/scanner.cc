@@ -62,7 +62,8 @@ const char* FindNumberInText(const char* text) {
 
 // The delimiter sets in use are blank, tab, ',' and '-', all below 64: a 64-bit mask of them
 // and the zero byte tells a field's end in one test per character, where a strchr call per
-// character cost a third of a run.
+// character cost a third of a run; the mask is also what lets the fields be read in place
+// (TakeField below).
 constexpr uint64_t kBlankTabMask = 1 | (uint64_t{1} << ' ') | (uint64_t{1} << '\t');
 constexpr uint64_t kDigitBits = uint64_t{0x3FF} << '0';
 // Bytes that can be part of a real's text below 64: digits, signs and the point.
@@ -144,7 +145,9 @@ double ScanReal(const char* text, const char** end) {
 #if FLT_EVAL_METHOD == 0
   // 19 digits are exact in 64 bits, and a mantissa up to 2^53 is exact in a double; without
   // strict double arithmetic the one operation might round twice, so it is not used there.
-  // bench/run figure beside it: see the README's performance section.
+  // bench/run --compare at scale 1 without it: 594.6 instead of 533.0 million instructions
+  // ungrouped (+12%), 681.2 instead of 619.6 grouped (+10%); the medians of time moved less
+  // than the noise of the shared machine in either direction.
   if (integerDigits + fractionDigits <= 19 && mantissa <= (uint64_t{1} << 53) &&
       exponentDigits <= 9) {
     int64_t exponent10 =
@@ -189,6 +192,8 @@ namespace {
 uint32_t CopyLine(platform::InputFile& file, char* buffer, uint32_t limit) {
   // The line is taken from the file's buffer a block at a time, up to its line feed, which
   // costs a fraction of a call per byte; the bytes left behind stay for the next reader.
+  // bench/run --compare at scale 1 with a ReadByte call per byte: 708.6 instead of 533.0
+  // million instructions ungrouped (+33%), 795.7 instead of 619.6 grouped.
   uint32_t count = 0;
   while (count < limit) {
     size_t buffered = file.BufferedSize();
@@ -218,8 +223,8 @@ uint32_t CopyLine(platform::InputFile& file, char* buffer, uint32_t limit) {
 // ReadLine for the number-line scan, which reads nothing behind the text: the same count and
 // the same text, but only one terminator is written instead of zeroing the buffer, and the
 // cuts look at the raw bytes of known length. A cut behind a zero byte changes nothing of
-// the text, which already ends there. bench/run figure beside it: see the README's
-// performance section.
+// the text, which already ends there. bench/run --compare at scale 1 with ReadLine instead:
+// 549.1 instead of 533.0 million instructions ungrouped (+3%), 635.7 instead of 619.6 grouped.
 uint32_t ReadLineText(platform::InputFile& file, char* buffer) {
   uint32_t count = CopyLine(file, buffer, kLineCapacity - 1);
   buffer[count] = '\0';
@@ -310,8 +315,9 @@ namespace {
 // token and ParseInt or ParseReal of the token, without the copy, whenever no delimiter can
 // stand inside a number (`numberBits`: the bytes below 64 that a number may hold) and the
 // field does not begin with white space, which the conversions skip but a token keeps. Other
-// fields take the token's way. bench/run figure beside it: see the README's performance
-// section.
+// fields take the token's way. bench/run --compare at scale 1 with every field taken the
+// token's way: 740.8 instead of 533.0 million instructions ungrouped (+39%), 827.4 instead of
+// 619.6 grouped, and a median of 201 instead of 157 ms ungrouped.
 template <typename Number, typename Convert, typename Parse>
 [[gnu::always_inline]] inline Number TakeField(const char** position, const char* delimiters,
                                                uint64_t mask, const char** fieldEnd,
@@ -368,8 +374,9 @@ int32_t TakeInt(const char** position, const char* delimiters, const char** fiel
 }
 
 size_t TakeInts(const char** position, const char* delimiters, int32_t* values, size_t count) {
-  // One call for a line's fields saves a call and its checks per field: bench/run figure
-  // beside it in the README's performance section.
+  // One call for a line's fields saves a call and its checks per field: bench/run --compare
+  // at scale 1 with a TakeInt call per field: 566.3 instead of 533.0 million instructions
+  // ungrouped (+6%), 653.4 instead of 619.6 grouped.
   uint64_t mask = DelimiterMask(delimiters);
   size_t taken = 0;
   while (taken < count && *position != nullptr) {

@@ -24,7 +24,9 @@ void TmdWriter::WriteEntry(std::span<const uint8_t, kObjectEntryBytes> entry) {
 void TmdWriter::WriteWords(std::span<const uint8_t> words, platform::OutputFile* side) {
   file_.Write(words.data(), words.size());
   if (side != nullptr) side->Write(words.data(), words.size());
-  // One line per word, formatted as a run.
+  // One line per word, formatted as a run: bench/run --compare at scale 1 with a ByteProgress
+  // call per word: 643.3 instead of 533.0 million instructions ungrouped (+21%), 703.9 instead
+  // of 619.6 grouped.
   size_t count = words.size() / kTmdWordBytes;
   console_.ByteProgressRun(written_ + kTmdWordBytes, kTmdWordBytes, count,
                            static_cast<int32_t>(total_));
