@@ -138,7 +138,9 @@ char* ProgressLine::FormatRun(uint32_t first, uint32_t step, size_t lines, int32
       // From 100 on, the last two digits come from a table into each line behind the copy of
       // the rest, which changes only once in 100 / step lines: a copy that follows a store
       // into the bytes it reads waits for that store, and that wait cost half of these lines.
-      // bench/run figure beside it: see the README's performance section.
+      // bench/run --compare at scale 1 with the last digit alone: 536.5 instead of 527.8
+      // million instructions ungrouped, 622.3 instead of 615.7 grouped, and in a profile of a
+      // grouped run this loop fell from 11% to 3% of the samples.
       uint32_t pair = static_cast<uint32_t>(text_[kCountEnd - 2] - '0') * 10 +
                       static_cast<uint32_t>(text_[kCountEnd - 1] - '0');
       for (; i < stop; ++i) {
