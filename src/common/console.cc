@@ -192,10 +192,24 @@ void Console::ByteProgressRun(uint32_t first, uint32_t step, size_t lines, int32
 
 void Console::Flush() {
   if (fd_ < 0) return;
+  WriteOut(buffer_);
+  buffer_.clear();
+}
+
+void Console::FlushWith(std::string_view bytes) {
+  if (fd_ < 0) {
+    buffer_.append(bytes);
+    return;
+  }
+  Flush();
+  WriteOut(bytes);
+}
+
+void Console::WriteOut(std::string_view bytes) {
   size_t done = 0;
-  while (!broken_ && done < buffer_.size()) {
+  while (!broken_ && done < bytes.size()) {
     auto written =
-        TAMROSK2_WRITE(fd_, buffer_.data() + done, static_cast<unsigned>(buffer_.size() - done));
+        TAMROSK2_WRITE(fd_, bytes.data() + done, static_cast<unsigned>(bytes.size() - done));
     if (written < 0) {
       if (errno == EINTR) continue;
       broken_ = true;
@@ -203,7 +217,6 @@ void Console::Flush() {
       done += static_cast<size_t>(written);
     }
   }
-  buffer_.clear();
 }
 
 }  // namespace tamrosk2

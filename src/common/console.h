@@ -83,10 +83,16 @@ class Console {
   // pipe) is given up silently: it changes nothing else in the run.
   void Flush();
 
+  // Writes out everything buffered, then `bytes` straight behind it without taking any
+  // memory: the last words of a run that has none left. Fails like Flush (a collecting
+  // console appends, as Write does).
+  void FlushWith(std::string_view bytes);
+
   // Everything printed so far (a console that collects only).
   const std::string& captured() const { return buffer_; }
 
  private:
+  void WriteOut(std::string_view bytes);
   void FlushIfFull() {
     if (fd_ >= 0 && buffer_.size() >= kFlushSize) Flush();
   }

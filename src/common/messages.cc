@@ -234,6 +234,10 @@ constexpr std::array kMessages = std::to_array<MessageText>({
      "%s:ﾌｧｲﾙに書き込めません.\n",
      {"%s:\314\247\262\331\202\311\217\221\202\253\215\236\202\337\202\334\202\271\202\361.\n",
       25}},
+    // memory cannot be allocated
+    {Msg::kOutOfMemory,
+     "ﾒﾓﾘを確保できません.\n",
+     {"\322\323\330\202\360\212m\225\333\202\305\202\253\202\334\202\271\202\361.\n", 21}},
 });
 
 constexpr bool InEnumOrder() {

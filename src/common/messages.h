@@ -63,7 +63,8 @@ enum class Msg : int {
   kTextureNumberInvalid,
   kGrpNegativeCount,
   kGroupIndexInvalid,
-  kWriteFailed
+  kWriteFailed,
+  kOutOfMemory
 };
 
 struct MessageText {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The tamrosk2 executable: a thin entry around Run.
 #include <csignal>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,15 @@ int main(int argc, char** argv) {
   // output in text mode would turn every "\n" into "\r\n".
   _setmode(1, _O_BINARY);
 #endif
-  std::vector<std::string> args(argv + 1, argv + argc);
   tamrosk2::Console console(1);
-  int status = tamrosk2::Run(args, console);
+  int status;
+  try {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    status = tamrosk2::Run(args, console);
+  } catch (const std::bad_alloc&) {
+    // Even the arguments may not fit in memory; everything after that is caught in Run.
+    status = tamrosk2::EndOutOfMemory(console);
+  }
   console.Flush();
   return status;
 }

@@ -2,6 +2,7 @@
 #include "driver/run.h"
 
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "common/fault.h"
@@ -71,7 +72,14 @@ int Run(const std::vector<std::string>& args, Console& console) {
   } catch (const Fault& fault) {
     console.Write(fault.bytes());
     return 1;
+  } catch (const std::bad_alloc&) {
+    return EndOutOfMemory(console);
   }
+}
+
+int EndOutOfMemory(Console& console) {
+  console.FlushWith(MessageBytes(Msg::kOutOfMemory));
+  return 1;
 }
 
 }  // namespace tamrosk2

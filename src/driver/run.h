@@ -14,4 +14,10 @@ namespace tamrosk2 {
 // message is then the last thing printed. The scratch files of a faulty run stay behind.
 int Run(const std::vector<std::string>& args, Console& console);
 
+// Ends a run that has run out of memory, wherever that happened: prints the memory message
+// after everything printed so far, taking no memory for it, and returns the exit status 1.
+// Open output files are flushed and closed as they go out of scope on the way here; nothing
+// on the way deletes a file, so the scratch files stay behind as after any fault.
+int EndOutOfMemory(Console& console);
+
 }  // namespace tamrosk2

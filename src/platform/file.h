@@ -105,7 +105,8 @@ class InputFile {
 class OutputFile {
  public:
   // Creates the file by its name as given (backslashes being separators). Returns nullptr
-  // when it cannot be created.
+  // when it cannot be created. Without the memory for it, throws std::bad_alloc before the
+  // file exists.
   static std::unique_ptr<OutputFile> Create(std::string_view path);
 
   // Creates a scratch file like Create, but never through a symbolic link of that name: a
@@ -133,6 +134,8 @@ class OutputFile {
  private:
   friend class LockedScratchFile;
   OutputFile(intptr_t handle, std::string name);
+  // Create with extra flags of the system's open call (POSIX).
+  static std::unique_ptr<OutputFile> CreateWithFlags(std::string_view path, int flags);
 
   static constexpr size_t kBufferSize = 64 * 1024;
 

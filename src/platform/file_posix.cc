@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <utility>
 
 #include "platform/file.h"
@@ -42,6 +43,8 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 // first, else the first match in byte order.
 std::optional<std::string> MatchEntry(const std::string& directory, std::string_view component) {
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  // A directory that could not be read for want of memory is no missing file.
+  if (dir == nullptr && errno == ENOMEM) throw std::bad_alloc();
   if (dir == nullptr) return std::nullopt;
   std::optional<std::string> best;
   while (const dirent* entry = readdir(dir)) {
@@ -246,19 +249,22 @@ OutputFile::~OutputFile() {
 }
 
 std::unique_ptr<OutputFile> OutputFile::Create(std::string_view path) {
-  std::string native = NativePath(path);
-  if (native.empty()) return nullptr;
-  int fd = OpenRetrying(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (fd < 0) return nullptr;
-  return std::unique_ptr<OutputFile>(new OutputFile(fd, std::string(path)));
+  return CreateWithFlags(path, 0);
 }
 
 std::unique_ptr<OutputFile> OutputFile::CreateScratch(std::string_view path) {
+  return CreateWithFlags(path, O_NOFOLLOW);
+}
+
+std::unique_ptr<OutputFile> OutputFile::CreateWithFlags(std::string_view path, int flags) {
   std::string native = NativePath(path);
   if (native.empty()) return nullptr;
-  int fd = OpenRetrying(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
+  // The memory comes first: running out of it must not leave an empty file behind.
+  std::unique_ptr<OutputFile> file(new OutputFile(-1, std::string(path)));
+  int fd = OpenRetrying(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | flags, 0666);
   if (fd < 0) return nullptr;
-  return std::unique_ptr<OutputFile>(new OutputFile(fd, std::string(path)));
+  file->handle_ = fd;
+  return file;
 }
 
 void OutputFile::Write(const void* data, size_t size) {

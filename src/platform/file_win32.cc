@@ -375,11 +375,14 @@ OutputFile::~OutputFile() {
 std::unique_ptr<OutputFile> OutputFile::Create(std::string_view path) {
   std::string native = NativePath(path);
   if (native.empty()) return nullptr;
+  // The memory comes first: running out of it must not leave an empty file behind.
+  std::unique_ptr<OutputFile> file(new OutputFile(kNoHandle, std::string(path)));
   // Writing only, other writers allowed, always a new empty file (an old one is truncated).
   HANDLE handle =
       OpenByName(native, GENERIC_WRITE, FILE_SHARE_WRITE, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  return std::unique_ptr<OutputFile>(new OutputFile(ToInt(handle), std::string(path)));
+  file->handle_ = ToInt(handle);
+  return file;
 }
 
 std::unique_ptr<OutputFile> OutputFile::CreateScratch(std::string_view path) {
