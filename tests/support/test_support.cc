@@ -85,14 +85,27 @@ RunResult RunTamrosk2With(const std::string& directory, const std::vector<std::s
                         : binary != nullptr && *binary != '\0' ? binary
                                                                : TAMROSK2_BINARY;
   std::string launcher = wrapper != nullptr ? wrapper : "";
+  // The environment is put together before the fork: the child only execs.
+  std::vector<char*> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) environment.push_back(*entry);
+  std::vector<std::string> added = setup.environment;
+  for (std::string& entry : added) environment.push_back(entry.data());
+  environment.push_back(nullptr);
   int pipeFds[2];
+  int errFds[2] = {-1, -1};
   if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
+  if (setup.captureErrors && pipe2(errFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
     dup2(pipeFds[1], 1);
     close(pipeFds[0]);
     close(pipeFds[1]);
+    if (setup.captureErrors) {
+      dup2(errFds[1], 2);
+      close(errFds[0]);
+      close(errFds[1]);
+    }
     if (setup.fileSizeBytes >= 0) {
       rlimit limit{static_cast<rlim_t>(setup.fileSizeBytes),
                    static_cast<rlim_t>(setup.fileSizeBytes)};
@@ -111,18 +124,25 @@ RunResult RunTamrosk2With(const std::string& directory, const std::vector<std::s
     std::vector<std::string> copies = args;
     for (std::string& arg : copies) argv.push_back(arg.data());
     argv.push_back(nullptr);
+    environ = environment.data();
     execvp(argv[0], argv.data());
     _exit(127);
   }
   close(pipeFds[1]);
   if (setup.closedOutput) close(pipeFds[0]);
-  // Read in a thread so that the time limit holds even when the child never writes.
+  if (setup.captureErrors) close(errFds[1]);
+  // Read in threads so that the time limit holds even when the child never writes.
   RunResult result;
-  std::thread reader([&] {
-    if (setup.closedOutput) return;
+  auto drain = [](int fd, std::string& into) {
     char chunk[4096];
     ssize_t got;
-    while ((got = read(pipeFds[0], chunk, sizeof chunk)) > 0) result.output.append(chunk, got);
+    while ((got = read(fd, chunk, sizeof chunk)) > 0) into.append(chunk, got);
+  };
+  std::thread reader([&] {
+    if (!setup.closedOutput) drain(pipeFds[0], result.output);
+  });
+  std::thread errReader([&] {
+    if (setup.captureErrors) drain(errFds[0], result.errors);
   });
   int waitStatus = 0;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(setup.timeoutSeconds);
@@ -137,7 +157,9 @@ RunResult RunTamrosk2With(const std::string& directory, const std::vector<std::s
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   reader.join();
+  errReader.join();
   if (!setup.closedOutput) close(pipeFds[0]);
+  if (setup.captureErrors) close(errFds[0]);
   result.status = !killed && WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
   return result;
 }

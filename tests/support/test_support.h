@@ -45,6 +45,7 @@ bool FileExists(const std::string& path);
 
 struct RunResult {
   std::string output;  // standard output, byte for byte
+  std::string errors;  // standard error, when RunSetup::captureErrors asks for it
   int status = -1;     // exit status, or -1 when the program did not exit normally
 };
 
@@ -61,6 +62,8 @@ struct RunSetup {
   std::string program;           // empty: TAMROSK2_TEST_BINARY, else the built program
   long long fileSizeBytes = -1;  // the run's file size limit (RLIMIT_FSIZE); -1 for none
   int userId = -1;               // run as this user and group (needs root); -1 as is
+  std::vector<std::string> environment;  // "NAME=value" entries added to the program's own
+  bool captureErrors = false;            // standard error into RunResult::errors
 };
 
 // Like RunTamrosk2, set up as `setup` says. A run whose limits or user cannot be set up exits
