@@ -114,8 +114,17 @@ class OutputFile {
   // Returns nullptr for such a link.
   static std::unique_ptr<OutputFile> CreateScratch(std::string_view path);
 
+  // Creates a file that takes the name `path` only at Commit(): it is written under a new
+  // temporary name beside it, so that a fault, a failed write or a lack of memory never
+  // leaves a partial file (one destroyed without Commit() is deleted). A name that is taken
+  // by something other than a regular file (a device, a pipe, a symbolic link) is written in
+  // place, as Create writes it. Returns nullptr when the file cannot be created; without the
+  // memory for it, throws std::bad_alloc before any file exists.
+  static std::unique_ptr<OutputFile> CreateReplacing(std::string_view path);
+
   // Flushes and closes; a file that is destroyed without Close() is still flushed, so that
-  // what a run wrote before a fault is in the file it leaves behind.
+  // what a run wrote before a fault is in the file it leaves behind. A file of
+  // CreateReplacing that was not committed is deleted instead.
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -127,6 +136,11 @@ class OutputFile {
 
   // Flushes and closes the file. Returns false when any write, the flush or the close failed.
   bool Close();
+
+  // Closes the file and gives a file of CreateReplacing its name, replacing any file of that
+  // name. Returns false, deleting the temporary file, when any write, the close or the renaming
+  // failed. Takes no memory.
+  bool Commit();
 
   bool failed() const { return failed_; }
   const std::string& name() const { return name_; }
@@ -144,6 +158,10 @@ class OutputFile {
   std::vector<uint8_t> buffer_;
   size_t used_ = 0;
   bool failed_ = false;
+  // For CreateReplacing: the native names of the file being written and of the file it
+  // becomes, made before the file exists so that deleting or renaming it takes no memory.
+  std::string temporary_;
+  std::string final_;
 };
 
 // A scratch file of the working directory that runs take turns with: from before it is

@@ -246,6 +246,7 @@ OutputFile::OutputFile(intptr_t handle, std::string name)
 
 OutputFile::~OutputFile() {
   if (handle_ >= 0) Close();
+  if (!temporary_.empty()) unlink(temporary_.c_str());
 }
 
 std::unique_ptr<OutputFile> OutputFile::Create(std::string_view path) {
@@ -265,6 +266,37 @@ std::unique_ptr<OutputFile> OutputFile::CreateWithFlags(std::string_view path, i
   if (fd < 0) return nullptr;
   file->handle_ = fd;
   return file;
+}
+
+std::unique_ptr<OutputFile> OutputFile::CreateReplacing(std::string_view path) {
+  std::string native = NativePath(path);
+  if (native.empty()) return nullptr;
+  struct stat info;
+  if (lstat(native.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return Create(path);
+  std::unique_ptr<OutputFile> file(new OutputFile(-1, std::string(path)));
+  file->temporary_ = native + ".XXXXXX";
+  file->final_ = std::move(native);
+  int fd = mkostemp(file->temporary_.data(), O_CLOEXEC);
+  if (fd < 0) {
+    file->temporary_.clear();
+    return nullptr;
+  }
+  // A temporary file is its owner's alone; the finished one gets the rights of a new file.
+  mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  file->handle_ = fd;
+  return file;
+}
+
+bool OutputFile::Commit() {
+  bool written = Close();
+  if (temporary_.empty()) return written;
+  if (written && rename(temporary_.c_str(), final_.c_str()) != 0) written = false;
+  if (!written) unlink(temporary_.c_str());
+  temporary_.clear();
+  failed_ = !written;
+  return written;
 }
 
 void OutputFile::Write(const void* data, size_t size) {

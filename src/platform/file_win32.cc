@@ -370,6 +370,7 @@ OutputFile::OutputFile(intptr_t handle, std::string name)
 
 OutputFile::~OutputFile() {
   if (handle_ != kNoHandle) Close();
+  if (!temporary_.empty()) DeleteFileA(temporary_.c_str());
 }
 
 std::unique_ptr<OutputFile> OutputFile::Create(std::string_view path) {
@@ -383,6 +384,47 @@ std::unique_ptr<OutputFile> OutputFile::Create(std::string_view path) {
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
   file->handle_ = ToInt(handle);
   return file;
+}
+
+std::unique_ptr<OutputFile> OutputFile::CreateReplacing(std::string_view path) {
+  std::string native = NativePath(path);
+  if (native.empty()) return nullptr;
+  DWORD attributes = GetFileAttributesA(native.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
+                     FILE_ATTRIBUTE_DEVICE))) {
+    return Create(path);
+  }
+  std::unique_ptr<OutputFile> file(new OutputFile(kNoHandle, std::string(path)));
+  file->final_ = native;
+  // A name of this process's own that no other file has: the process id and a counter.
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    file->temporary_ = native + "." + std::to_string(GetCurrentProcessId()) + "-" +
+                       std::to_string(counter++) + ".tmp";
+    HANDLE handle = CreateFileA(file->temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      file->handle_ = ToInt(handle);
+      return file;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  file->temporary_.clear();
+  return nullptr;
+}
+
+bool OutputFile::Commit() {
+  bool written = Close();
+  if (temporary_.empty()) return written;
+  if (written &&
+      !MoveFileExA(temporary_.c_str(), final_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    written = false;
+  }
+  if (!written) DeleteFileA(temporary_.c_str());
+  temporary_.clear();
+  failed_ = !written;
+  return written;
 }
 
 std::unique_ptr<OutputFile> OutputFile::CreateScratch(std::string_view path) {

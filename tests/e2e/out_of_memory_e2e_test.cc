@@ -19,24 +19,11 @@
 namespace tamrosk2 {
 namespace {
 
-using testing::FileExists;
-using testing::ReadFile;
+using testing::FilesUnder;
 using testing::RunResult;
-using testing::RunSetup;
 using testing::TempDir;
 
 namespace fs = std::filesystem;
-
-// Every file under `root`, by its path relative to it.
-std::map<std::string, std::string> FilesUnder(const std::string& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.is_regular_file()) {
-      files[fs::relative(entry.path(), root).string()] = ReadFile(entry.path().string());
-    }
-  }
-  return files;
-}
 
 uint32_t U32At(const std::string& bytes, size_t at) {
   uint32_t value = 0;
@@ -122,13 +109,10 @@ class OutOfMemory : public ::testing::Test {
     fs::create_directory(work);
     LayModels(work);
     std::map<std::string, std::string> inputs = FilesUnder(work);
-    RunSetup setup;
-    setup.program = TAMROSK2_FAILING_ALLOC_BINARY;
-    setup.captureErrors = true;
-    setup.environment = {"TAMROSK2_FAIL_ALLOCATION=" + failAt,
-                         "TAMROSK2_ALLOCATION_COUNT=" + dir.Join("count")};
     Outcome outcome;
-    outcome.run = testing::RunTamrosk2With(work, args, setup);
+    outcome.run = testing::RunTamrosk2With(
+        work, args,
+        testing::FailingAllocationSetup(TAMROSK2_FAILING_ALLOC_BINARY, failAt, dir.Join("count")));
     for (auto& [name, bytes] : FilesUnder(work)) {
       auto input = inputs.find(name);
       if (input == inputs.end()) {
@@ -137,8 +121,7 @@ class OutOfMemory : public ::testing::Test {
         EXPECT_EQ(bytes, input->second) << name << " is an input and must stay as it was";
       }
     }
-    std::string count = ReadFile(dir.Join("count"));
-    outcome.allocations = count.empty() ? 0 : std::stoull(count);
+    outcome.allocations = testing::AllocationCount(dir.Join("count"));
     return outcome;
   }
 

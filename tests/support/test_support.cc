@@ -164,6 +164,31 @@ RunResult RunTamrosk2With(const std::string& directory, const std::vector<std::s
   return result;
 }
 
+std::map<std::string, std::string> FilesUnder(const std::string& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) {
+      files[fs::relative(entry.path(), root).string()] = ReadFile(entry.path().string());
+    }
+  }
+  return files;
+}
+
+RunSetup FailingAllocationSetup(const std::string& program, const std::string& failAt,
+                                const std::string& countPath) {
+  RunSetup setup;
+  setup.program = program;
+  setup.captureErrors = true;
+  setup.environment = {"TAMROSK2_FAIL_ALLOCATION=" + failAt,
+                       "TAMROSK2_ALLOCATION_COUNT=" + countPath};
+  return setup;
+}
+
+uint64_t AllocationCount(const std::string& countPath) {
+  std::string count = ReadFile(countPath);
+  return count.empty() ? 0 : std::stoull(count);
+}
+
 std::string Sjis(std::string_view utf8) {
   iconv_t converter = iconv_open("CP932", "UTF-8");
   if (converter == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no CP932 in iconv");

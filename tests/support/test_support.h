@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,17 @@ struct RunSetup {
 // with status 126.
 RunResult RunTamrosk2With(const std::string& directory, const std::vector<std::string>& args,
                           const RunSetup& setup);
+
+// Every regular file under `root`, by its path relative to it, with its bytes.
+std::map<std::string, std::string> FilesUnder(const std::string& root);
+
+// For a test build with support/failing_allocator.cc: the setup that runs `program` with
+// allocation `failAt` ("K", or "K+" for that one and every later one) failing, its standard
+// error captured, and the number of allocations it made written to `countPath`.
+RunSetup FailingAllocationSetup(const std::string& program, const std::string& failAt,
+                                const std::string& countPath);
+// The number written to `countPath` by such a run; 0 when there is none.
+uint64_t AllocationCount(const std::string& countPath);
 
 // `utf8` converted to code page 932 by iconv.
 std::string Sjis(std::string_view utf8);

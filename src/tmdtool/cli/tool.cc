@@ -2,6 +2,7 @@
 #include "tmdtool/cli/tool.h"
 
 #include <optional>
+#include <span>
 
 #include "platform/file.h"
 #include "tmdtool/cli/command_line.h"
@@ -36,18 +37,39 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, std::
   return bytes;
 }
 
-bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string& err) {
-  std::unique_ptr<platform::OutputFile> file = platform::OutputFile::Create(path);
-  if (!file) {
-    err += "tmdtool: " + path + ": cannot be created\n";
-    return false;
+// The files of one result, written together: each under a temporary name until all of them
+// are written, so that a failed write or a lack of memory leaves none of them, not even in
+// part.
+struct OutputBytes {
+  const std::string& path;
+  std::string_view bytes;
+};
+
+bool WriteWholeFiles(std::span<const OutputBytes> outputs, std::string& err) {
+  std::vector<std::unique_ptr<platform::OutputFile>> files;
+  files.reserve(outputs.size());
+  for (const OutputBytes& output : outputs) {
+    files.push_back(platform::OutputFile::CreateReplacing(output.path));
+    if (!files.back()) {
+      err += "tmdtool: " + output.path + ": cannot be created\n";
+      return false;
+    }
+    files.back()->Write(output.bytes.data(), output.bytes.size());
   }
-  file->Write(bytes.data(), bytes.size());
-  if (!file->Close()) {
-    err += "tmdtool: " + path + ": cannot be written\n";
-    return false;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (!files[i]->Close()) {
+      err += "tmdtool: " + outputs[i].path + ": cannot be written\n";
+      return false;
+    }
   }
-  return true;
+  bool committed = true;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (!files[i]->Commit()) {
+      err += "tmdtool: " + outputs[i].path + ": cannot be written\n";
+      committed = false;
+    }
+  }
+  return committed;
 }
 
 // Exporting and drawing take only files that pass the checks, so that every index they follow
@@ -101,10 +123,8 @@ int Obj(const ToolOptions& options, const TmdFile& file, std::string& err) {
   if (!Passes(file, options.input, err)) return kExitFailedCheck;
   std::string mtlPath = MtlPathFor(options.output);
   ObjFiles files = ExportObj(file, BaseName(options.input), BaseName(mtlPath));
-  if (!WriteWholeFile(options.output, files.obj, err) || !WriteWholeFile(mtlPath, files.mtl, err)) {
-    return kExitUsageOrIo;
-  }
-  return kExitSuccess;
+  const OutputBytes outputs[] = {{options.output, files.obj}, {mtlPath, files.mtl}};
+  return WriteWholeFiles(outputs, err) ? kExitSuccess : kExitUsageOrIo;
 }
 
 int RenderCommand(const ToolOptions& options, const TmdFile& file, std::string& err) {
@@ -132,7 +152,8 @@ int RenderCommand(const ToolOptions& options, const TmdFile& file, std::string& 
     return kExitUsageOrIo;
   }
   std::string_view bytes(reinterpret_cast<const char*>(png->data()), png->size());
-  return WriteWholeFile(options.output, bytes, err) ? kExitSuccess : kExitUsageOrIo;
+  const OutputBytes outputs[] = {{options.output, bytes}};
+  return WriteWholeFiles(outputs, err) ? kExitSuccess : kExitUsageOrIo;
 }
 
 int UnlinkCommand(const ToolOptions& options, std::span<const uint8_t> bytes, OutputSink& out,

@@ -5,51 +5,132 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <csetjmp>
 #include <cstring>
+#include <new>
+#include <string_view>
 
 namespace tamrosk2::tmdtool {
 
 namespace {
 
-std::optional<std::vector<uint8_t>> Encode(int width, int height, png_uint_32 format,
-                                           const uint8_t* pixels, std::string& error) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = format;
-  png_alloc_size_t bytes = 0;
-  // The first call measures, the second writes.
-  if (!png_image_write_to_memory(&image, nullptr, &bytes, 0, pixels, 0, nullptr)) {
-    error = image.message;
-    png_image_free(&image);
-    return std::nullopt;
-  }
-  std::vector<uint8_t> out(bytes);
-  if (!png_image_write_to_memory(&image, out.data(), &bytes, 0, pixels, 0, nullptr)) {
-    error = image.message;
-    png_image_free(&image);
-    return std::nullopt;
-  }
-  out.resize(bytes);
-  return out;
+// libpng's memory comes from operator new like the rest of the program's, so that running
+// out of it is noticed the same way wherever it happens. The encoder uses libpng's full
+// interface, which takes an allocator; its long jumps stay inside WriteImage, which holds
+// nothing with a destructor.
+struct PngSession {
+  bool outOfMemory = false;
+  char message[200] = "";
+  std::vector<uint8_t>* written = nullptr;
+};
+
+PngSession& SessionOf(png_structp png) {
+  return *static_cast<PngSession*>(png_get_error_ptr(png));
 }
+
+png_voidp AllocateForPng(png_structp png, png_alloc_size_t size) {
+  void* block = ::operator new(size, std::nothrow);
+  if (block == nullptr) static_cast<PngSession*>(png_get_mem_ptr(png))->outOfMemory = true;
+  return block;
+}
+
+void FreeForPng(png_structp, png_voidp block) { ::operator delete(block); }
+
+[[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
+  PngSession& session = SessionOf(png);
+  std::strncpy(session.message, message, sizeof session.message - 1);
+  png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+void WriteToMemory(png_structp png, png_bytep data, size_t size) {
+  PngSession& session = SessionOf(png);
+  bool stored = false;
+  try {
+    session.written->insert(session.written->end(), data, data + size);
+    stored = true;
+  } catch (const std::bad_alloc&) {
+  }
+  if (!stored) {
+    session.outOfMemory = true;
+    png_error(png, "out of memory");
+  }
+}
+
+void FlushMemory(png_structp) {}
+
+// Writes the rows; false when libpng reported an error.
+bool WriteImage(png_structp png, png_infop info, int width, int height, int colourType,
+                png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_write_fn(png, nullptr, WriteToMemory, FlushMemory);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_rows(png, info, rows);
+  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  return true;
+}
+
+// `pixels` as 8-bit RGB (3 channels) or RGBA (4) rows.
+std::optional<std::vector<uint8_t>> Encode(int width, int height, int channels,
+                                           const uint8_t* pixels, std::string& error) {
+  std::vector<uint8_t> out;
+  std::vector<png_bytep> rows(static_cast<size_t>(height));
+  for (size_t y = 0; y < rows.size(); ++y) {
+    // libpng only reads the rows it is given to write.
+    rows[y] = const_cast<png_bytep>(pixels + y * static_cast<size_t>(width) * channels);
+  }
+  PngSession session;
+  session.written = &out;
+  png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &session, OnPngError,
+                                              OnPngWarning, &session, AllocateForPng, FreeForPng);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  bool written = info != nullptr &&
+                 WriteImage(png, info, width, height,
+                            channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+                            rows.data());
+  if (png != nullptr) png_destroy_write_struct(&png, &info);
+  if (written) return out;
+  if (session.outOfMemory || png == nullptr || info == nullptr) throw std::bad_alloc();
+  error = session.message;
+  return std::nullopt;
+}
+
+// The decoders use libpng's simplified interface, which allocates with malloc and reports
+// its failures by return value: one for want of memory is thrown on as std::bad_alloc.
+std::nullopt_t DecodeFailed(const png_image& image, std::string& error) {
+  std::string_view message = image.message;
+  if (message.find("out of memory") != std::string_view::npos ||
+      message.find("Out of memory") != std::string_view::npos ||
+      message.find("insufficient memory") != std::string_view::npos) {
+    throw std::bad_alloc();
+  }
+  error = image.message;
+  return std::nullopt;
+}
+
+// Frees what libpng holds for an image however its decoding ends (freeing twice is harmless).
+struct ImageHold {
+  png_image& image;
+  ~ImageHold() { png_image_free(&image); }
+};
 
 }  // namespace
 
 std::optional<std::vector<uint8_t>> EncodePng(const Picture& picture, std::string& error) {
-  return Encode(picture.width, picture.height, PNG_FORMAT_RGB, picture.rgb.data(), error);
+  return Encode(picture.width, picture.height, 3, picture.rgb.data(), error);
 }
 
 std::optional<std::vector<uint8_t>> EncodePngRgba(const RgbaImage& image, std::string& error) {
   size_t count = image.PixelCount();
   bool opaque = true;
   for (size_t i = 0; i < count && opaque; ++i) opaque = image.rgba[4 * i + 3] == 255;
-  if (!opaque) return Encode(image.width, image.height, PNG_FORMAT_RGBA, image.rgba.data(), error);
+  if (!opaque) return Encode(image.width, image.height, 4, image.rgba.data(), error);
   std::vector<uint8_t> rgb(count * 3);
   for (size_t i = 0; i < count; ++i) std::memcpy(&rgb[3 * i], &image.rgba[4 * i], 3);
-  return Encode(image.width, image.height, PNG_FORMAT_RGB, rgb.data(), error);
+  return Encode(image.width, image.height, 3, rgb.data(), error);
 }
 
 std::optional<RgbaImage> DecodePngRgba(std::span<const uint8_t> bytes,
@@ -58,10 +139,9 @@ std::optional<RgbaImage> DecodePngRgba(std::span<const uint8_t> bytes,
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
+  ImageHold hold{image};
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-    error = image.message;
-    png_image_free(&image);
-    return std::nullopt;
+    return DecodeFailed(image, error);
   }
   bool indexed = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
   PngHeader header{static_cast<int>(std::min<png_uint_32>(image.width, INT32_MAX)),
@@ -69,7 +149,6 @@ std::optional<RgbaImage> DecodePngRgba(std::span<const uint8_t> bytes,
                    indexed ? static_cast<int>(image.colormap_entries) : 0};
   if (std::string refusal = accept(header); !refusal.empty()) {
     error = refusal;
-    png_image_free(&image);
     return std::nullopt;
   }
   RgbaImage out;
@@ -97,11 +176,7 @@ std::optional<RgbaImage> DecodePngRgba(std::span<const uint8_t> bytes,
     image.format = PNG_FORMAT_RGBA;
     done = png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr) != 0;
   }
-  if (!done) {
-    error = image.message;
-    png_image_free(&image);
-    return std::nullopt;
-  }
+  if (!done) return DecodeFailed(image, error);
   return out;
 }
 
@@ -109,15 +184,13 @@ std::optional<Picture> DecodePng(std::span<const uint8_t> bytes, std::string& er
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
+  ImageHold hold{image};
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-    error = image.message;
-    png_image_free(&image);
-    return std::nullopt;
+    return DecodeFailed(image, error);
   }
   // Pictures this program reads are its own; 64 M pixels is far past any of them.
   if (uint64_t{image.width} * image.height > (uint64_t{1} << 26)) {
     error = "the picture is too large";
-    png_image_free(&image);
     return std::nullopt;
   }
   image.format = PNG_FORMAT_RGB;
@@ -127,9 +200,7 @@ std::optional<Picture> DecodePng(std::span<const uint8_t> bytes, std::string& er
   picture.rgb.resize(PNG_IMAGE_SIZE(image));
   png_color background = {0, 0, 0};
   if (!png_image_finish_read(&image, &background, picture.rgb.data(), 0, nullptr)) {
-    error = image.message;
-    png_image_free(&image);
-    return std::nullopt;
+    return DecodeFailed(image, error);
   }
   return picture;
 }

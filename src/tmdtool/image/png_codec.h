@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// PNG files through libpng's simplified interface, which reports its failures by return value
-// (no long jumps through this program's frames).
+// PNG files through libpng: written with its full interface and memory from operator new (its
+// long jumps stay inside png_codec.cc, over frames that hold nothing with a destructor), read
+// with its simplified interface, which reports failures by return value. Each function throws
+// std::bad_alloc when memory runs out.
 #pragma once
 
 #include <cstdint>

@@ -58,10 +58,15 @@ std::vector<uint8_t> QuantiserInput(const std::vector<uint16_t>& words) {
   return rgba;
 }
 
+// libimagequant's memory comes from operator new like the rest of the program's, so that
+// running out of it is noticed the same way wherever it happens.
+void* AllocateForQuantiser(size_t size) { return ::operator new(size, std::nothrow); }
+void FreeForQuantiser(void* block) { ::operator delete(block); }
+
 // libimagequant's palette of at most `colours` entries and every pixel's index into it.
 std::optional<Indexed> RunQuantiser(const std::vector<uint8_t>& rgba, int width, int height,
                                     int colours, bool dither, std::string& error) {
-  LiqPtr<liq_attr> attr(liq_attr_create());
+  LiqPtr<liq_attr> attr(liq_attr_create_with_allocator(AllocateForQuantiser, FreeForQuantiser));
   if (!attr) throw std::bad_alloc();
   liq_set_max_colors(attr.get(), colours);
   // 3 bits of each 8-bit channel are lost in a 15-bit word: the palette is chosen among the

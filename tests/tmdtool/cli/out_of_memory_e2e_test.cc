@@ -1,0 +1,122 @@
+// Running out of memory, at every allocation of every command on a small TMD file: the test
+// build of tmdtool (tests/support/failing_allocator.cc) is run once for each allocation the
+// command makes, with that one failing, then with it and every later one failing, until a run
+// makes fewer allocations than the one chosen. Each run either does exactly what a plain run
+// does or ends with exit status 2, the one line "tmdtool: out of memory" on standard error,
+// nothing on standard output and no file written, not even in part; never a signal and never
+// a sanitizer's report.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/test_support.h"
+
+namespace tamrosk2::tmdtool {
+namespace {
+
+using tamrosk2::testing::AllocationCount;
+using tamrosk2::testing::FailingAllocationSetup;
+using tamrosk2::testing::FilesUnder;
+using tamrosk2::testing::RunResult;
+using tamrosk2::testing::TempDir;
+
+namespace fs = std::filesystem;
+
+// One command line per command; a new command is one more line here.
+const std::vector<std::string> kCommands[] = {
+    {"help"},
+    {"dump", "models.tmd"},
+    {"dump", "--json", "models.tmd"},
+    {"check", "models.tmd"},
+    {"obj", "models.tmd", "out.obj"},
+    {"render", "models.tmd", "out.png", "--tim", "cube.tim", "--tim", "marker.tim", "--size",
+     "24x16", "--spread"},
+};
+
+class ToolOutOfMemory : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(ToolOutOfMemory, EveryAllocationMayFail) {
+  const std::vector<std::string>& args = GetParam();
+  TempDir dir;
+  const std::string work = dir.Join("work");
+  fs::create_directory(work);
+  // Two textured example models, linked grouped; their TIM images beside the TMD file.
+  for (const char* model : {"cube", "marker"}) {
+    fs::copy(fs::path(TAMROSK2_SOURCE_DIR) / "examples" / model, fs::path(work) / model);
+    fs::copy(fs::path(work) / model / (std::string(model) + ".tim"), fs::path(work));
+  }
+  ASSERT_EQ(tamrosk2::testing::RunTamrosk2(work, {"-g", "-o", "models.tmd", "cube\\cube",
+                                                  "marker\\marker"})
+                .status,
+            0);
+  const std::map<std::string, std::string> inputs = FilesUnder(work);
+  const std::string count = dir.Join("count");
+
+  // Runs the command with `failAt` failing; `added` receives the files it wrote, which are
+  // then removed for the next run.
+  auto run = [&](const std::string& failAt, std::map<std::string, std::string>& added) {
+    RunResult result = tamrosk2::testing::RunTamrosk2With(
+        work, args, FailingAllocationSetup(TMDTOOL_FAILING_ALLOC_BINARY, failAt, count));
+    added.clear();
+    for (auto& [name, bytes] : FilesUnder(work)) {
+      auto input = inputs.find(name);
+      if (input == inputs.end()) {
+        added[name] = bytes;
+        fs::remove(fs::path(work) / name);
+      } else {
+        EXPECT_EQ(bytes, input->second) << name << " is an input and must stay as it was";
+      }
+    }
+    return result;
+  };
+
+  std::map<std::string, std::string> written;
+  const RunResult complete = run("0", written);
+  const uint64_t allocations = AllocationCount(count);
+  EXPECT_EQ(complete.status, 0) << complete.errors;
+  for (const std::string& arg : args) {
+    if (arg.starts_with("out.")) {
+      EXPECT_TRUE(written.count(arg)) << arg;
+    }
+  }
+
+  for (const char* mode : {"", "+"}) {
+    for (uint64_t k = 1;; ++k) {
+      const std::string failAt = std::to_string(k) + mode;
+      SCOPED_TRACE("allocation " + failAt);
+      std::map<std::string, std::string> added;
+      RunResult result = run(failAt, added);
+      if (AllocationCount(count) < k) {
+        // The chosen allocation was never reached: a complete run.
+        EXPECT_EQ(result.status, complete.status);
+        EXPECT_EQ(result.output, complete.output);
+        EXPECT_EQ(result.errors, complete.errors);
+        EXPECT_EQ(added, written);
+        break;
+      }
+      EXPECT_EQ(result.status, 2);
+      EXPECT_EQ(result.errors, "tmdtool: out of memory\n");
+      EXPECT_EQ(result.output, "");
+      EXPECT_TRUE(added.empty()) << "a file was left: " << added.begin()->first;
+      if (HasFailure()) return;
+    }
+  }
+  RecordProperty("allocations", static_cast<int>(allocations));
+  std::printf("tmdtool %s made %llu allocations\n", args[0].c_str(),
+              static_cast<unsigned long long>(allocations));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ToolOutOfMemory, ::testing::ValuesIn(kCommands),
+                         [](const ::testing::TestParamInfo<std::vector<std::string>>& command) {
+                           std::string name;
+                           for (const std::string& arg : command.param) {
+                             for (char c : arg) {
+                               if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                             }
+                             if (name.size() > 12) break;
+                           }
+                           return std::to_string(command.index) + "_" + name;
+                         });
+
+}  // namespace
+}  // namespace tamrosk2::tmdtool
