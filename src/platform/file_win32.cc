@@ -391,8 +391,8 @@ std::unique_ptr<OutputFile> OutputFile::CreateReplacing(std::string_view path) {
   if (native.empty()) return nullptr;
   DWORD attributes = GetFileAttributesA(native.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
-                     FILE_ATTRIBUTE_DEVICE))) {
+      (attributes &
+       (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE))) {
     return Create(path);
   }
   std::unique_ptr<OutputFile> file(new OutputFile(kNoHandle, std::string(path)));
@@ -417,8 +417,7 @@ std::unique_ptr<OutputFile> OutputFile::CreateReplacing(std::string_view path) {
 bool OutputFile::Commit() {
   bool written = Close();
   if (temporary_.empty()) return written;
-  if (written &&
-      !MoveFileExA(temporary_.c_str(), final_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  if (written && !MoveFileExA(temporary_.c_str(), final_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     written = false;
   }
   if (!written) DeleteFileA(temporary_.c_str());

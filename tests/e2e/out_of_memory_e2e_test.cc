@@ -68,7 +68,9 @@ ModelSections SplitSections(const std::string& tmd) {
   ModelSections sections;
   const size_t objects = U32At(tmd, 8);
   const size_t table = 12;
-  auto field = [&](size_t object, size_t word) { return U32At(tmd, table + object * 28 + word * 4); };
+  auto field = [&](size_t object, size_t word) {
+    return U32At(tmd, table + object * 28 + word * 4);
+  };
   const size_t primitiveStart = field(0, 4), vertexStart = field(0, 0), normalStart = field(0, 2);
   for (size_t r = 0; r < objects; ++r) {
     size_t primitiveEnd = r + 1 < objects ? field(r + 1, 4) : vertexStart;
@@ -128,8 +130,8 @@ class OutOfMemory : public ::testing::Test {
   // Runs the link with every allocation failing in turn; `allocations` receives the number of
   // allocations of a complete run.
   static void FailEveryAllocation(bool grouped, uint64_t& allocations) {
-    std::vector<std::string> args = {"-o", "out.tmd", "-p", "prim.bin", "-n", "vn.bin",
-                                     "cube\\cube", "marker\\marker"};
+    std::vector<std::string> args = {"-o", "out.tmd", "-p",         "prim.bin",
+                                     "-n", "vn.bin",  "cube\\cube", "marker\\marker"};
     if (grouped) args.insert(args.begin(), "-g");
     const Outcome complete = Link(args, "0");
     allocations = complete.allocations;
@@ -238,7 +240,6 @@ class OutOfMemory : public ::testing::Test {
       EXPECT_GE(files.at("out.tmd").size(), shown);
     }
   }
-
 };
 
 TEST_F(OutOfMemory, EveryAllocationOfAnUngroupedLinkWithSideFilesMayFail) {

@@ -150,6 +150,44 @@ TEST(OutputFile, ReportsAFailedWriteAtClose) {
   EXPECT_TRUE(full->failed());
 }
 
+// A replacing file shows under its name only once committed, whole; until then an older file
+// of that name stays as it was, and one given up leaves nothing behind.
+TEST(OutputFile, AReplacingFileTakesItsNameOnlyWhenCommitted) {
+  TempDir dir;
+  const std::string path = dir.Join("out.png");
+  WriteFile(path, "old");
+  {
+    auto abandoned = OutputFile::CreateReplacing(path);
+    ASSERT_TRUE(abandoned);
+    abandoned->Write("half", 4);
+    EXPECT_TRUE(abandoned->Close());
+  }
+  EXPECT_EQ(testing::FilesUnder(dir.path()),
+            (std::map<std::string, std::string>{{"out.png", "old"}}));
+
+  auto out = OutputFile::CreateReplacing(path);
+  ASSERT_TRUE(out);
+  out->Write("new", 3);
+  EXPECT_EQ(ReadFile(path), "old");
+  EXPECT_TRUE(out->Commit());
+  EXPECT_EQ(testing::FilesUnder(dir.path()),
+            (std::map<std::string, std::string>{{"out.png", "new"}}));
+  struct stat info;
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << "the rights of any new file";
+
+  EXPECT_FALSE(OutputFile::CreateReplacing(dir.Join("missing/out.png")));
+  // A device is written in place, and its failure reported.
+  if (testing::FileExists("/dev/full")) {
+    auto full = OutputFile::CreateReplacing("/dev/full");
+    ASSERT_TRUE(full);
+    full->Write("x", 1);
+    EXPECT_FALSE(full->Commit());
+  }
+}
+
 TEST(OutputFile, CreatesByTheNameAsGivenWithBackslashes) {
   TempDir dir;
   std::filesystem::create_directory(dir.Join("sub"));

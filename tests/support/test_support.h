@@ -59,10 +59,10 @@ RunResult RunTamrosk2(const std::string& directory, const std::vector<std::strin
 // How RunTamrosk2With starts the program.
 struct RunSetup {
   int timeoutSeconds = 30;
-  bool closedOutput = false;     // standard output is a pipe whose reader has gone away
-  std::string program;           // empty: TAMROSK2_TEST_BINARY, else the built program
-  long long fileSizeBytes = -1;  // the run's file size limit (RLIMIT_FSIZE); -1 for none
-  int userId = -1;               // run as this user and group (needs root); -1 as is
+  bool closedOutput = false;             // standard output is a pipe whose reader has gone away
+  std::string program;                   // empty: TAMROSK2_TEST_BINARY, else the built program
+  long long fileSizeBytes = -1;          // the run's file size limit (RLIMIT_FSIZE); -1 for none
+  int userId = -1;                       // run as this user and group (needs root); -1 as is
   std::vector<std::string> environment;  // "NAME=value" entries added to the program's own
   bool captureErrors = false;            // standard error into RunResult::errors
 };

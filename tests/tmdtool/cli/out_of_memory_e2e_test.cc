@@ -45,8 +45,8 @@ TEST_P(ToolOutOfMemory, EveryAllocationMayFail) {
     fs::copy(fs::path(TAMROSK2_SOURCE_DIR) / "examples" / model, fs::path(work) / model);
     fs::copy(fs::path(work) / model / (std::string(model) + ".tim"), fs::path(work));
   }
-  ASSERT_EQ(tamrosk2::testing::RunTamrosk2(work, {"-g", "-o", "models.tmd", "cube\\cube",
-                                                  "marker\\marker"})
+  ASSERT_EQ(tamrosk2::testing::RunTamrosk2(
+                work, {"-g", "-o", "models.tmd", "cube\\cube", "marker\\marker"})
                 .status,
             0);
   const std::map<std::string, std::string> inputs = FilesUnder(work);
