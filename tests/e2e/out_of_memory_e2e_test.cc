@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running out of memory, at every allocation of a small link: the test build of the program
 // (support/failing_allocator.cc) is run once for each allocation it makes, with that one
 // failing, then with it and every later one failing, until a run makes fewer allocations than

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linked into a test build of a program: every form of the global operator new, counted, with
 // one chosen allocation made to fail, so that a test can run the program once for every
 // allocation it makes and see each failure handled. The C libraries that take an allocator

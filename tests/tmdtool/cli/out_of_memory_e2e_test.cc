@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running out of memory, at every allocation of every command on a small TMD file: the test
 // build of tmdtool (tests/support/failing_allocator.cc) is run once for each allocation the
 // command makes, with that one failing, then with it and every later one failing, until a run
