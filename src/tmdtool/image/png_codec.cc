@@ -4,8 +4,8 @@
 #include <png.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -24,9 +24,7 @@ struct PngSession {
   std::vector<uint8_t>* written = nullptr;
 };
 
-PngSession& SessionOf(png_structp png) {
-  return *static_cast<PngSession*>(png_get_error_ptr(png));
-}
+PngSession& SessionOf(png_structp png) { return *static_cast<PngSession*>(png_get_error_ptr(png)); }
 
 png_voidp AllocateForPng(png_structp png, png_alloc_size_t size) {
   void* block = ::operator new(size, std::nothrow);
@@ -87,10 +85,10 @@ std::optional<std::vector<uint8_t>> Encode(int width, int height, int channels,
   png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &session, OnPngError,
                                               OnPngWarning, &session, AllocateForPng, FreeForPng);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  bool written = info != nullptr &&
-                 WriteImage(png, info, width, height,
-                            channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
-                            rows.data());
+  bool written =
+      info != nullptr &&
+      WriteImage(png, info, width, height,
+                 channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, rows.data());
   if (png != nullptr) png_destroy_write_struct(&png, &info);
   if (written) return out;
   if (session.outOfMemory || png == nullptr || info == nullptr) throw std::bad_alloc();
