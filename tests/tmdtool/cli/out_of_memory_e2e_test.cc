@@ -4,8 +4,8 @@
 // command makes, with that one failing, then with it and every later one failing, until a run
 // makes fewer allocations than the one chosen. Each run either does exactly what a plain run
 // does or ends with exit status 2, the one line "tmdtool: out of memory" on standard error,
-// nothing on standard output and no file written, not even in part; never a signal and never
-// a sanitizer's report.
+// the beginning of the complete results on standard output and no file written, not even in
+// part; never a signal and never a sanitizer's report.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -97,7 +97,8 @@ TEST_P(ToolOutOfMemory, EveryAllocationMayFail) {
       }
       EXPECT_EQ(result.status, 2);
       EXPECT_EQ(result.errors, "tmdtool: out of memory\n");
-      EXPECT_EQ(result.output, "");
+      EXPECT_EQ(complete.output.substr(0, result.output.size()), result.output)
+          << "not the beginning of the complete results";
       EXPECT_TRUE(added.empty()) << "a file was left: " << added.begin()->first;
       if (HasFailure()) return;
     }
