@@ -199,12 +199,13 @@ class LockedScratchFile {
   std::string path_;  // the name as given
 };
 
-// Deletes a file by its name as given. Returns false when it could not be deleted.
+// Deletes a file by its name as given. Returns false when it could not be deleted. Takes no
+// memory on POSIX, so that it serves to clean up after running out of it.
 bool DeleteFile(std::string_view path);
 
 // Gives the file `from` the name `to`, replacing any file of that name in one step, so that a
 // reader sees either the old file or the whole new one. Both names as given. Returns false
-// when it could not be renamed (the file then keeps its old name).
+// when it could not be renamed (the file then keeps its old name). Takes no memory on POSIX.
 bool RenameFile(std::string_view from, std::string_view to);
 
 // Creates the directory `path` (its parent must exist). Returns false when it could not be

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -387,10 +388,38 @@ bool LockedScratchFile::Delete() { return DeleteFile(path_); }
 // ---------------------------------------------------------------------------------------------
 // Deleting and directories
 
-bool DeleteFile(std::string_view path) { return unlink(NativePath(path).c_str()) == 0; }
+namespace {
+
+// The native form of a name in a buffer of its own, so that deleting and renaming take no
+// memory and still work when none is left (cleaning up after running out of it). The system
+// refuses a longer name anyway.
+class NativeName {
+ public:
+  explicit NativeName(std::string_view path) {
+    fits_ = path.size() < sizeof text_ && path.find('\0') == std::string_view::npos;
+    if (!fits_) return;
+    std::replace_copy(path.begin(), path.end(), text_, '\\', '/');
+    text_[path.size()] = '\0';
+  }
+  // Nothing when the name does not fit: the system call is then not made.
+  const char* get() const { return fits_ ? text_ : nullptr; }
+
+ private:
+  char text_[PATH_MAX];
+  bool fits_ = false;
+};
+
+}  // namespace
+
+bool DeleteFile(std::string_view path) {
+  NativeName name(path);
+  return name.get() != nullptr && unlink(name.get()) == 0;
+}
 
 bool RenameFile(std::string_view from, std::string_view to) {
-  return rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
+  NativeName source(from), target(to);
+  return source.get() != nullptr && target.get() != nullptr &&
+         rename(source.get(), target.get()) == 0;
 }
 
 bool MakeDirectory(std::string_view path) { return mkdir(NativePath(path).c_str(), 0777) == 0; }

@@ -2,11 +2,11 @@
 // Running out of memory, at every allocation of a small link: the test build of the program
 // (support/failing_allocator.cc) is run once for each allocation it makes, with that one
 // failing, then with it and every later one failing, until a run makes fewer allocations than
-// the one chosen. Each run either completes exactly as a plain run does or ends with the memory
-// message as its one message, exit status 1, and the files a fault leaves: the scratch files,
-// each holding at least what the stages it finished wrote, and output files that are the
-// beginnings of the complete ones. Never a signal, never a word on standard error (where a
-// sanitizer build reports).
+// the one chosen. Each run either completes exactly as a plain run does (a failure may be made
+// up for) or ends with the memory message as its one message, exit status 1, and the files a
+// fault leaves: the scratch files, each holding at least what the stages it finished wrote,
+// and output files that are the beginnings of the complete ones. Never a signal, never a word on
+// standard error (where a sanitizer build reports).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -158,13 +158,18 @@ class OutOfMemory : public ::testing::Test {
         Outcome outcome = Link(args, failAt);
         const RunResult& run = outcome.run;
         EXPECT_EQ(run.errors, "");
-        if (outcome.allocations < k) {
-          // The chosen allocation was never reached: a complete run.
+        const bool reached = outcome.allocations >= k;
+        if (!reached || run.status == 0) {
+          // A complete run: the chosen allocation was never reached, or its failure was made
+          // up for.
           EXPECT_EQ(run.status, 0);
           EXPECT_EQ(run.output, complete.run.output);
           EXPECT_EQ(outcome.files, complete.files);
-          EXPECT_EQ(outcome.allocations, complete.allocations);
-          break;
+          if (!reached) {
+            EXPECT_EQ(outcome.allocations, complete.allocations);
+          }
+          if (!reached || ::testing::Test::HasFailure()) break;
+          continue;
         }
         ASSERT_EQ(run.status, 1) << run.output;
         ASSERT_GE(run.output.size(), memoryMessage.size());

@@ -188,12 +188,14 @@ int UnlinkCommand(const ToolOptions& options, std::span<const uint8_t> bytes, Ou
     }
     return kExitFailedCheck;
   }
+  // The report is made first: once the files are written nothing may run out of memory.
+  std::string report = UnlinkReport(result, options.input, directory, options.grouped);
   std::string error;
   if (!WriteSetFiles(directory, SetFiles(result.sets, result.tims), error)) {
     err += "tmdtool: " + error + "; nothing is written\n";
     return kExitUsageOrIo;
   }
-  out.Write(UnlinkReport(result, options.input, directory, options.grouped));
+  out.Write(report);
   return kExitSuccess;
 }
 

@@ -23,33 +23,42 @@ bool WriteSetFiles(const std::string& directory, const std::vector<SetFile>& fil
     error = directory + ": the directory does not exist and cannot be created";
     return false;
   }
-  std::vector<std::string> written;
-  auto removeWritten = [&] {
-    for (const std::string& path : written) platform::DeleteFile(path);
-  };
+  // Every name is made before the first file exists, and a guard removes the temporary files
+  // not yet renamed however this ends: on a failure, or on running out of memory (a throw),
+  // since deleting takes no memory. What was renamed stays, as after a failed rename.
+  std::vector<std::string> temporaries, targets;
   for (const SetFile& file : files) {
-    std::string path = Join(directory, file.name) + kTemporarySuffix;
-    std::unique_ptr<platform::OutputFile> out = platform::OutputFile::CreateScratch(path);
+    targets.push_back(Join(directory, file.name));
+    temporaries.push_back(targets.back() + kTemporarySuffix);
+  }
+  size_t written = 0;  // the first `written` temporaries exist
+  struct Remover {
+    const std::vector<std::string>& paths;
+    size_t& from;
+    size_t& to;
+    ~Remover() {
+      for (; from < to; ++from) platform::DeleteFile(paths[from]);
+    }
+  };
+  size_t renamed = 0;
+  Remover remover{temporaries, renamed, written};
+  for (size_t i = 0; i < files.size(); ++i) {
+    std::unique_ptr<platform::OutputFile> out = platform::OutputFile::CreateScratch(temporaries[i]);
     if (out == nullptr) {
-      error = path + ": cannot be created";
-      removeWritten();
+      error = temporaries[i] + ": cannot be created";
       return false;
     }
-    written.push_back(path);
-    out->Write(file.bytes.data(), file.bytes.size());
+    ++written;
+    out->Write(files[i].bytes.data(), files[i].bytes.size());
     if (!out->Close()) {
-      error = path + ": cannot be written";
-      removeWritten();
+      error = temporaries[i] + ": cannot be written";
       return false;
     }
   }
-  for (size_t i = 0; i < files.size(); ++i) {
-    std::string path = Join(directory, files[i].name);
-    if (!platform::RenameFile(written[i], path)) {
-      error = path + ": cannot be renamed from " + written[i];
+  for (; renamed < files.size(); ++renamed) {
+    if (!platform::RenameFile(temporaries[renamed], targets[renamed])) {
       // What was renamed stays; the RSD files come last, so no set is left half made.
-      written.erase(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(i));
-      removeWritten();
+      error = targets[renamed] + ": cannot be renamed from " + temporaries[renamed];
       return false;
     }
   }

@@ -27,6 +27,7 @@ class StringSink final : public OutputSink {
 };
 
 // A C stream behind a 64 KiB buffer. After the first failed write it drops what follows.
+// Never throws: a text it has no memory to buffer goes straight out behind the buffer.
 class StreamSink final : public OutputSink {
  public:
   // `stream` must outlive the sink. Never fails.

@@ -3,9 +3,9 @@
 // build of tmdtool (tests/support/failing_allocator.cc) is run once for each allocation the
 // command makes, with that one failing, then with it and every later one failing, until a run
 // makes fewer allocations than the one chosen. Each run either does exactly what a plain run
-// does or ends with exit status 2, the one line "tmdtool: out of memory" on standard error,
-// the beginning of the complete results on standard output and no file written, not even in
-// part; never a signal and never a sanitizer's report.
+// does (a failure may be made up for) or ends with exit status 2, the one line "tmdtool: out of
+// memory" on standard error, the beginning of the complete results on standard output and no file
+// written, not even in part; never a signal and never a sanitizer's report.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,6 +32,7 @@ const std::vector<std::string> kCommands[] = {
     {"obj", "models.tmd", "out.obj"},
     {"render", "models.tmd", "out.png", "--tim", "cube.tim", "--tim", "marker.tim", "--size",
      "24x16", "--spread"},
+    {"unlink", "models.tmd", "out/m", "--grouped", "--tim", "cube.tim", "--tim", "marker.tim"},
 };
 
 class ToolOutOfMemory : public ::testing::TestWithParam<std::vector<std::string>> {};
@@ -87,15 +88,17 @@ TEST_P(ToolOutOfMemory, EveryAllocationMayFail) {
       SCOPED_TRACE("allocation " + failAt);
       std::map<std::string, std::string> added;
       RunResult result = run(failAt, added);
-      if (AllocationCount(count) < k) {
-        // The chosen allocation was never reached: a complete run.
+      const bool reached = AllocationCount(count) >= k;
+      if (!reached || result.status != 2) {
+        // A complete run: the chosen allocation was never reached, or its failure was made
+        // up for (standard output written unbuffered, say).
         EXPECT_EQ(result.status, complete.status);
         EXPECT_EQ(result.output, complete.output);
         EXPECT_EQ(result.errors, complete.errors);
         EXPECT_EQ(added, written);
-        break;
+        if (!reached || HasFailure()) break;
+        continue;
       }
-      EXPECT_EQ(result.status, 2);
       EXPECT_EQ(result.errors, "tmdtool: out of memory\n");
       EXPECT_EQ(complete.output.substr(0, result.output.size()), result.output)
           << "not the beginning of the complete results";
