@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "tmdtool/cli/tool.h"
+#include "tmdtool/util/memory_watch.h"
 
 int main(int argc, char** argv) {
+  tamrosk2::tmdtool::WatchMemory();
   tamrosk2::tmdtool::StreamSink out(stdout);
   try {
     std::vector<std::string> args(argv + 1, argv + argc);

@@ -8,10 +8,12 @@
 #include <assimp/Importer.hpp>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include "platform/file.h"
 #include "tmdtool/import/options.h"
+#include "tmdtool/util/memory_watch.h"
 
 namespace tamrosk2::tmdtool::import {
 namespace {
@@ -288,6 +290,8 @@ SourceModel ReadModel(const std::string& path) {
       aiProcess_Triangulate | aiProcess_FlipUVs | aiProcess_ValidateDataStructure;
   const aiScene* scene = importer.ReadFile(platform::NativePath(path), steps);
   if (scene == nullptr) {
+    // Assimp catches every exception, a failed allocation's included.
+    if (MemoryRanOut()) throw std::bad_alloc();
     throw ImportError(path + ": not a model file that can be read (" +
                       std::string(importer.GetErrorString()) + ")");
   }

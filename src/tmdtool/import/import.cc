@@ -144,8 +144,11 @@ void Import(const ImportOptions& options, std::string& out) {
   if (!names.directory.empty() && !platform::MakeDirectories(names.directory)) {
     throw ImportError(names.directory + ": the directory cannot be created", 2);
   }
+  // The report is made first: once the files are written nothing may run out of memory.
+  std::string report = Report(options, sets, rsdPaths, textureReport, scale, notes);
+  out.reserve(out.size() + report.size());
   WriteOutputFiles(files);
-  out += Report(options, sets, rsdPaths, textureReport, scale, notes);
+  out += report;
 }
 
 }  // namespace

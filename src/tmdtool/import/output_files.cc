@@ -11,38 +11,36 @@ namespace {
 
 std::string TemporaryName(const std::string& path) { return path + ".tmp"; }
 
-void DeleteTemporaries(const std::vector<OutputFileSpec>& files, size_t from, size_t to) {
-  for (size_t i = from; i < to; ++i) platform::DeleteFile(TemporaryName(files[i].path));
-}
+// Deletes the temporary files [from, to) however the writing ends, a throw included: deleting
+// takes no memory, so running out of it leaves none behind.
+struct TemporaryFiles {
+  const std::vector<std::string>& names;
+  size_t from = 0, to = 0;
+  ~TemporaryFiles() {
+    for (; from < to; ++from) platform::DeleteFile(names[from]);
+  }
+};
 
 }  // namespace
 
 void WriteOutputFiles(const std::vector<OutputFileSpec>& files) {
+  // Every name is made before the first file exists.
+  std::vector<std::string> temporaries;
+  temporaries.reserve(files.size());
+  for (const OutputFileSpec& spec : files) temporaries.push_back(TemporaryName(spec.path));
+  TemporaryFiles written{temporaries};
   for (size_t i = 0; i < files.size(); ++i) {
-    std::string temporary = TemporaryName(files[i].path);
-    std::unique_ptr<platform::OutputFile> file = platform::OutputFile::CreateScratch(temporary);
-    if (!file) {
-      DeleteTemporaries(files, 0, i);
-      throw ImportError(temporary + ": cannot be created", 2);
-    }
-    try {
-      files[i].write([&](std::string_view text) { file->Write(text.data(), text.size()); });
-    } catch (...) {
-      // Memory ran out: no temporary file stays behind on the way out.
-      file.reset();
-      DeleteTemporaries(files, 0, i + 1);
-      throw;
-    }
-    if (!file->Close()) {
-      DeleteTemporaries(files, 0, i + 1);
-      throw ImportError(temporary + ": cannot be written", 2);
-    }
+    std::unique_ptr<platform::OutputFile> file =
+        platform::OutputFile::CreateScratch(temporaries[i]);
+    if (!file) throw ImportError(temporaries[i] + ": cannot be created", 2);
+    written.to = i + 1;
+    files[i].write([&](std::string_view text) { file->Write(text.data(), text.size()); });
+    if (!file->Close()) throw ImportError(temporaries[i] + ": cannot be written", 2);
   }
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (!platform::RenameFile(TemporaryName(files[i].path), files[i].path)) {
-      DeleteTemporaries(files, i, files.size());
-      throw ImportError(TemporaryName(files[i].path) + ": cannot be renamed to " + files[i].path,
-                        2);
+  for (; written.from < files.size(); ++written.from) {
+    if (!platform::RenameFile(temporaries[written.from], files[written.from].path)) {
+      throw ImportError(
+          temporaries[written.from] + ": cannot be renamed to " + files[written.from].path, 2);
     }
   }
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "support/test_support.h"
+#include "tmdtool/image/png_codec.h"
 
 namespace tamrosk2::tmdtool {
 namespace {
@@ -20,25 +21,36 @@ using tamrosk2::testing::FailingAllocationSetup;
 using tamrosk2::testing::FilesUnder;
 using tamrosk2::testing::RunResult;
 using tamrosk2::testing::TempDir;
+using tamrosk2::testing::WriteFile;
 
 namespace fs = std::filesystem;
 
-// One command line per command; a new command is one more line here.
-const std::vector<std::string> kCommands[] = {
-    {"help"},
-    {"dump", "models.tmd"},
-    {"dump", "--json", "models.tmd"},
-    {"check", "models.tmd"},
-    {"obj", "models.tmd", "out.obj"},
-    {"render", "models.tmd", "out.png", "--tim", "cube.tim", "--tim", "marker.tim", "--size",
-     "24x16", "--spread"},
-    {"unlink", "models.tmd", "out/m", "--grouped", "--tim", "cube.tim", "--tim", "marker.tim"},
+struct ToolCommand {
+  std::vector<std::string> args;
+  // A library whose own allocations are spared when a single one fails: Assimp 5.2 frees wild
+  // pointers when one of its allocations fails (in its OBJ reader and in aiMaterial::Clear),
+  // a fault of the library that no caller can mend. Every allocation fails when memory stays
+  // exhausted.
+  const char* spared = nullptr;
 };
 
-class ToolOutOfMemory : public ::testing::TestWithParam<std::vector<std::string>> {};
+// One line per command; a new command is one more line here.
+const ToolCommand kCommands[] = {
+    {{"help"}},
+    {{"dump", "models.tmd"}},
+    {{"dump", "--json", "models.tmd"}},
+    {{"check", "models.tmd"}},
+    {{"obj", "models.tmd", "out.obj"}},
+    {{"render", "models.tmd", "out.png", "--tim", "cube.tim", "--tim", "marker.tim", "--size",
+      "24x16", "--spread"}},
+    {{"unlink", "models.tmd", "out/m", "--grouped", "--tim", "cube.tim", "--tim", "marker.tim"}},
+    {{"import", "quad.obj", "out/quad.rsd"}, "libassimp"},
+};
+
+class ToolOutOfMemory : public ::testing::TestWithParam<ToolCommand> {};
 
 TEST_P(ToolOutOfMemory, EveryAllocationMayFail) {
-  const std::vector<std::string>& args = GetParam();
+  const std::vector<std::string>& args = GetParam().args;
   TempDir dir;
   const std::string work = dir.Join("work");
   fs::create_directory(work);
@@ -51,14 +63,29 @@ TEST_P(ToolOutOfMemory, EveryAllocationMayFail) {
                 work, {"-g", "-o", "models.tmd", "cube\\cube", "marker\\marker"})
                 .status,
             0);
+  // A textured quadrilateral to import.
+  WriteFile(work + "/quad.obj",
+            "mtllib quad.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\n"
+            "vt 0 1\nusemtl tex\nf 1/1 2/2 3/3 4/4\n");
+  WriteFile(work + "/quad.mtl", "newmtl tex\nmap_Kd quad.png\n");
+  Picture texture{8, 8, std::vector<uint8_t>(8 * 8 * 3)};
+  for (size_t i = 0; i < texture.rgb.size(); ++i) texture.rgb[i] = static_cast<uint8_t>(i * 37);
+  std::string error;
+  std::optional<std::vector<uint8_t>> png = EncodePng(texture, error);
+  ASSERT_TRUE(png) << error;
+  WriteFile(work + "/quad.png", std::string(png->begin(), png->end()));
   const std::map<std::string, std::string> inputs = FilesUnder(work);
   const std::string count = dir.Join("count");
 
   // Runs the command with `failAt` failing; `added` receives the files it wrote, which are
   // then removed for the next run.
   auto run = [&](const std::string& failAt, std::map<std::string, std::string>& added) {
-    RunResult result = tamrosk2::testing::RunTamrosk2With(
-        work, args, FailingAllocationSetup(TMDTOOL_FAILING_ALLOC_BINARY, failAt, count));
+    tamrosk2::testing::RunSetup setup =
+        FailingAllocationSetup(TMDTOOL_FAILING_ALLOC_BINARY, failAt, count);
+    if (GetParam().spared != nullptr && !failAt.ends_with("+")) {
+      setup.environment.push_back(std::string("TAMROSK2_SPARE_CALLERS=") + GetParam().spared);
+    }
+    RunResult result = tamrosk2::testing::RunTamrosk2With(work, args, setup);
     added.clear();
     for (auto& [name, bytes] : FilesUnder(work)) {
       auto input = inputs.find(name);
@@ -112,9 +139,9 @@ TEST_P(ToolOutOfMemory, EveryAllocationMayFail) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, ToolOutOfMemory, ::testing::ValuesIn(kCommands),
-                         [](const ::testing::TestParamInfo<std::vector<std::string>>& command) {
+                         [](const ::testing::TestParamInfo<ToolCommand>& command) {
                            std::string name;
-                           for (const std::string& arg : command.param) {
+                           for (const std::string& arg : command.param.args) {
                              for (char c : arg) {
                                if (std::isalnum(static_cast<unsigned char>(c))) name += c;
                              }
