@@ -27,10 +27,11 @@ namespace fs = std::filesystem;
 
 struct ToolCommand {
   std::vector<std::string> args;
-  // A library whose own allocations are spared when a single one fails: Assimp 5.2 frees wild
-  // pointers when one of its allocations fails (in its OBJ reader and in aiMaterial::Clear),
-  // a fault of the library that no caller can mend. Every allocation fails when memory stays
-  // exhausted.
+  // A library that does not survive its own failed allocations, a fault no caller can mend:
+  // Assimp 5.2 frees wild pointers when one fails in its OBJ reader or in aiMaterial::Clear,
+  // and its Importer's constructor leaks what it took before. Its allocations are spared when
+  // a single one fails, and what it leaks is not reported; every allocation fails when memory
+  // stays exhausted.
   const char* spared = nullptr;
 };
 
@@ -76,14 +77,21 @@ TEST_P(ToolOutOfMemory, EveryAllocationMayFail) {
   WriteFile(work + "/quad.png", std::string(png->begin(), png->end()));
   const std::map<std::string, std::string> inputs = FilesUnder(work);
   const std::string count = dir.Join("count");
+  const std::string suppressions = dir.Join("leaks.supp");
+  if (GetParam().spared != nullptr) {
+    WriteFile(suppressions, std::string("leak:") + GetParam().spared + "\n");
+  }
 
   // Runs the command with `failAt` failing; `added` receives the files it wrote, which are
   // then removed for the next run.
   auto run = [&](const std::string& failAt, std::map<std::string, std::string>& added) {
     tamrosk2::testing::RunSetup setup =
         FailingAllocationSetup(TMDTOOL_FAILING_ALLOC_BINARY, failAt, count);
-    if (GetParam().spared != nullptr && !failAt.ends_with("+")) {
-      setup.environment.push_back(std::string("TAMROSK2_SPARE_CALLERS=") + GetParam().spared);
+    if (const char* spared = GetParam().spared) {
+      if (!failAt.ends_with("+")) {
+        setup.environment.push_back(std::string("TAMROSK2_SPARE_CALLERS=") + spared);
+      }
+      setup.environment.push_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" + suppressions);
     }
     RunResult result = tamrosk2::testing::RunTamrosk2With(work, args, setup);
     added.clear();
