@@ -36,25 +36,23 @@ size_t TextureChooser::Choose(const PacketLines& lines, std::vector<SetTim>& fil
     }
   }
   if (pick) {
-    const TimIds& ids = ids_[*pick];
-    std::string name = BaseName(inputs_[*pick].path);
-    for (size_t f = 0; f < files.size(); ++f) {
-      if (files[f].source == inputs_[*pick].path) return f;
+    auto [at, added] = copied_.try_emplace(*pick, files.size());
+    if (added) {
+      const TimIds& ids = ids_[*pick];
+      const TimInput& input = inputs_[*pick];
+      files.push_back({BaseName(input.path), input.path, input.bytes, ids.texturePage, ids.clut,
+                       ids.offsetU, ids.offsetV});
     }
-    files.push_back({name, inputs_[*pick].path, inputs_[*pick].bytes, ids.texturePage, ids.clut,
-                     ids.offsetU, ids.offsetV});
-    return files.size() - 1;
+    return at->second;
   }
   uint16_t page = static_cast<uint16_t>(lines.texturePage & ~kUnusedPageBits);
   uint16_t clut = lines.clut == 0xFFFF ? 0xFFFE : lines.clut;
-  for (size_t f = 0; f < files.size(); ++f) {
-    if (files[f].source.empty() && files[f].texturePage == page && files[f].clut == clut) {
-      return f;
-    }
+  auto [at, added] = madeFor_.try_emplace(page | uint32_t{clut} << 16, files.size());
+  if (added) {
+    made_.push_back(files.size());
+    files.push_back({"", "", SmallTim(page, clut), page, clut, 0, 0});
   }
-  made_.push_back(files.size());
-  files.push_back({"", "", SmallTim(page, clut), page, clut, 0, 0});
-  return files.size() - 1;
+  return at->second;
 }
 
 void TextureChooser::NameMade(const std::string& stem, std::vector<SetTim>& files) const {

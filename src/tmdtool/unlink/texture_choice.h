@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "tmdtool/unlink/packet_text.h"
@@ -35,7 +36,9 @@ class TextureChooser {
  private:
   const std::vector<TimInput>& inputs_;
   std::vector<TimIds> ids_;
-  std::vector<size_t> made_;
+  std::vector<size_t> made_;                      // the files made here, in order
+  std::unordered_map<size_t, size_t> copied_;     // input index -> file index
+  std::unordered_map<uint32_t, size_t> madeFor_;  // page id | CLUT id << 16 -> file index
 };
 
 }  // namespace tamrosk2::tmdtool

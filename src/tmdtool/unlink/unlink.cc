@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 
 #include "common/little_endian.h"
 #include "common/packet_encoder.h"
@@ -181,6 +182,7 @@ RsdSet BuildSet(const TmdFile& file, SetSource& source,
                 const std::vector<std::vector<RawPacket>>& objectPackets, bool grouped,
                 TextureChooser& chooser, UnlinkResult& result) {
   RsdSet set;
+  std::unordered_map<size_t, size_t> slots;  // TIM file -> TEX line
   std::string place = source.objects.empty()
                           ? std::string("entries that no object names, ")
                           : "object " + std::to_string(source.objects.front()) + ", ";
@@ -202,10 +204,9 @@ RsdSet BuildSet(const TmdFile& file, SetSource& source,
       lines.material.polygon = static_cast<int32_t>(set.polygons.size());
       if (lines.textured) {
         size_t tim = chooser.Choose(lines, result.tims);
-        auto slot = std::find(set.textures.begin(), set.textures.end(), tim);
-        if (slot == set.textures.end()) slot = set.textures.insert(slot, tim);
-        SetTexture(lines, static_cast<int32_t>(slot - set.textures.begin()),
-                   UseOf(result.tims[tim]));
+        auto [slot, added] = slots.try_emplace(tim, set.textures.size());
+        if (added) set.textures.push_back(tim);
+        SetTexture(lines, static_cast<int32_t>(slot->second), UseOf(result.tims[tim]));
       }
       set.polygons.push_back(lines.polygon);
       set.materials.push_back(lines.material);
