@@ -299,36 +299,42 @@ std::string HandMadePacket(const PacketLayout& layout, Rng& rng, int vertices, i
   return out;
 }
 
-// A TMD file of `objects` objects as the linker lays them out, each with the packets that
-// `packets` makes for it.
+// A TMD file of `sets` sets of `groups` objects each, as the linker lays them out (ungrouped
+// when `groups` is 1, else grouped: the objects of a set share its vertices and normals), each
+// object with the packets that `packets` makes for it.
 template <typename MakePackets>
-std::string HandMadeFile(int objects, Rng& rng, MakePackets packets) {
+std::string HandMadeFile(int sets, Rng& rng, MakePackets packets, int groups = 1) {
   std::vector<std::string> packetBytes, vertexBytes, normalBytes;
   std::vector<int> packetCounts, vertexCounts, normalCounts;
-  for (int r = 0; r < objects; ++r) {
+  for (int s = 0; s < sets; ++s) {
     int vertices = rng.Range(1, 9), normals = rng.Range(0, 5);
     std::string vb, nb;
     for (int i = 0; i < vertices; ++i) vb += Vector(rng.Range(-32768, 32767), rng.Range(-9, 9), 0);
     for (int i = 0; i < normals; ++i) nb += Vector(rng.Range(-32768, 32767), 4096, -4096);
-    int count = 0;
-    packetBytes.push_back(packets(rng, vertices, normals, count));
-    packetCounts.push_back(count);
+    for (int g = 0; g < groups; ++g) {
+      int count = 0;
+      packetBytes.push_back(packets(rng, vertices, normals, count));
+      packetCounts.push_back(count);
+    }
     vertexBytes.push_back(vb);
     vertexCounts.push_back(vertices);
     normalBytes.push_back(nb);
     normalCounts.push_back(normals);
   }
-  uint32_t p = 0, v = 0;
-  for (int r = 0; r < objects; ++r)
-    p += uint32_t(packetBytes[r].size()), v += uint32_t(vertexBytes[r].size());
-  std::string file = Header(uint32_t(objects));
+  uint32_t objects = uint32_t(sets * groups), p = 0, v = 0;
+  for (const auto& b : packetBytes) p += uint32_t(b.size());
+  for (const auto& b : vertexBytes) v += uint32_t(b.size());
+  std::string file = Header(objects);
   uint32_t po = 28 * objects, vo = po + p, no = vo + v;
-  for (int r = 0; r < objects; ++r) {
-    file += Words({vo, uint32_t(vertexCounts[r]), no, uint32_t(normalCounts[r]), po,
-                   uint32_t(packetCounts[r]), 0});
-    po += uint32_t(packetBytes[r].size());
-    vo += uint32_t(vertexBytes[r].size());
-    no += uint32_t(normalBytes[r].size());
+  for (int s = 0; s < sets; ++s) {
+    for (int g = 0; g < groups; ++g) {
+      size_t r = size_t(s * groups + g);
+      file += Words({vo, uint32_t(vertexCounts[s]), no, uint32_t(normalCounts[s]), po,
+                     uint32_t(packetCounts[r]), 0});
+      po += uint32_t(packetBytes[r].size());
+    }
+    vo += uint32_t(vertexBytes[s].size());
+    no += uint32_t(normalBytes[s].size());
   }
   for (const auto& b : packetBytes) file += b;
   for (const auto& b : vertexBytes) file += b;
@@ -340,10 +346,13 @@ TEST(UnlinkRoundTrip, HandMadeFilesWithEveryPacketLayoutComeBack) {
   Rng rng(2026);
   TempDir dir;
   int files = 0;
-  auto check = [&](const std::string& bytes, const char* what) {
+  auto check = [&](const std::string& bytes, const char* what, bool grouped = false) {
     std::string name = "hand" + std::to_string(files++) + ".tmd";
     WriteFile(dir.Join(name), bytes);
-    EXPECT_EQ(RoundTrip(dir, name, "set" + std::to_string(files)), "") << what << " " << name;
+    std::vector<std::string> flags;
+    if (grouped) flags.push_back("--grouped");
+    EXPECT_EQ(RoundTrip(dir, name, "set" + std::to_string(files), flags), "")
+        << what << " " << name;
   };
   // One file per layout, then files whose objects hold every layout three times over.
   for (const PacketLayout& layout : LinkerPacketLayouts()) {
@@ -368,6 +377,16 @@ TEST(UnlinkRoundTrip, HandMadeFilesWithEveryPacketLayoutComeBack) {
                        }),
           "every layout");
   }
+  // Grouped: two sets of three objects on their set's vertices and normals, every layout.
+  auto everyLayout = [&](Rng& r, int vertices, int normals, int& count) {
+    std::string bytes;
+    for (const PacketLayout& layout : LinkerPacketLayouts()) {
+      bytes += HandMadePacket(layout, r, vertices, normals);
+      ++count;
+    }
+    return bytes;
+  };
+  check(HandMadeFile(2, rng, everyLayout, 3), "grouped", true);
   ReportCount();
 }
 

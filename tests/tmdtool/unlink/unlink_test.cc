@@ -22,6 +22,13 @@ UnlinkResult UnlinkBytes(const std::string& bytes, std::vector<TimInput> tims = 
   return Unlink(AsBytes(bytes), options);
 }
 
+uint32_t GetWord(const std::string& bytes, size_t offset) {
+  return static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset])) |
+         static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + 1])) << 8 |
+         static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + 2])) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + 3])) << 24;
+}
+
 std::string AllDifferences(const UnlinkResult& result) {
   std::string text;
   for (const std::string& d : result.differences) text += d + "\n";
@@ -169,6 +176,22 @@ TEST(Unlink, NamesWhatTheRsdFormatCannotSay) {
     EXPECT_FALSE(result.relinked.empty()) << c.name;
     EXPECT_NE(result.relinked, std::vector<uint8_t>(bytes.begin(), bytes.end())) << c.name;
   }
+  // Offsets stored as addresses (header flags bit 0): the nearest sets are those of the file
+  // with offsets, and each address is a difference of its own.
+  std::string addresses = TwoObjects();
+  SetU32(addresses, at::kFlags, 1);
+  for (size_t entry : {at::kObject0, at::kObject1}) {
+    for (size_t word : {0, 2, 4}) {
+      size_t offset = entry + 4 * word;
+      bool empty = word == 2 && entry == at::kObject1;  // no normals: left as it is
+      if (!empty) SetU32(addresses, offset, 0x80010000u + GetWord(addresses, offset));
+    }
+  }
+  UnlinkResult rebased = UnlinkBytes(addresses);
+  ASSERT_EQ(rebased.fault, "");
+  const std::string plain = TwoObjects();
+  EXPECT_EQ(rebased.relinked, std::vector<uint8_t>(plain.begin(), plain.end()));
+  EXPECT_EQ(rebased.differences.size(), 1u + 5u) << AllDifferences(rebased);
   // Bytes behind the last section belong to nothing.
   UnlinkResult longer = UnlinkBytes(TwoObjects() + "abcd");
   EXPECT_EQ(AllDifferences(longer), "the file is 216 bytes long, the RSD sets give 212\n");
