@@ -63,6 +63,9 @@ std::string UnlinkReport(const UnlinkResult& result, const std::string& input,
                  "image at the page's corner\n"
                : "copied from " + tim.source + "\n";
   }
+  for (const std::string& tim : result.unusedTims) {
+    out += "  " + tim + ": not used: no packet has its texture page and CLUT\n";
+  }
   if (!result.differences.empty()) {
     out += "the relinked file will differ (--lossy) in " +
            Plural(result.differences.size(), "place", "places") + ":\n";

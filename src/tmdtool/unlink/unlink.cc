@@ -345,6 +345,12 @@ UnlinkResult Unlink(std::span<const uint8_t> tmd, const UnlinkOptions& options) 
     result.sets.push_back(BuildSet(file, source, objectPackets, options.grouped, chooser, result));
   }
   chooser.NameMade(options.stem, result.tims);
+  for (const TimInput& tim : options.tims) {
+    auto used = [&](const SetTim& copy) { return copy.source == tim.path; };
+    if (std::none_of(result.tims.begin(), result.tims.end(), used)) {
+      result.unusedTims.push_back(tim.path);
+    }
+  }
   if (!NameFiles(options.stem, result)) return result;
 
   std::string error;

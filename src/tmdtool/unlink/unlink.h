@@ -29,6 +29,7 @@ struct UnlinkResult {
   bool usageFault = false;  // the fault lies in the names or images given, not in the file
   std::vector<RsdSet> sets;
   std::vector<SetTim> tims;
+  std::vector<std::string> unusedTims;  // --tim images that no packet's ids name, as given
   // What the sets cannot express, one sentence each with the place it concerns; empty when
   // the linker makes the input file again from the sets.
   std::vector<std::string> differences;

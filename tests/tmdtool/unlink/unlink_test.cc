@@ -106,6 +106,7 @@ TEST(Unlink, CoordinatesCountFromTheCornerOfTheImageGiven) {
   ASSERT_EQ(result.fault, "");
   EXPECT_EQ(result.tims[0].name, "corner.tim");
   EXPECT_EQ(result.sets[0].materials[1].values[1], 0);
+  EXPECT_EQ(result.unusedTims, std::vector<std::string>{"tex/offset.tim"});
 }
 
 TEST(Unlink, NamesWhatTheRsdFormatCannotSay) {
