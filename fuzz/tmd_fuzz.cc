@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tmdtool over arbitrary TMD file contents: the checks, the dump as text and as JSON, and,
-// for a file that passes the checks, the picture and the OBJ export. Every packet kind of the
-// shared table is reachable (the seeds hold the linker's own and their semi-transparent
-// twins), and so are files whose offsets are addresses. The dump stays in proportion to the
-// file however its sections overlap.
+// for a file that passes the checks, the picture and the OBJ and glTF exports. Every packet kind of
+// the shared table is reachable (the seeds hold the linker's own and their semi-transparent twins),
+// and so are files whose offsets are addresses. The dump stays in proportion to the file however
+// its sections overlap.
 #include <nlohmann/json.hpp>
 
 #include "fuzz_support.h"
+#include "tmdtool/export/gltf_export.h"
 #include "tmdtool/export/obj_export.h"
 #include "tmdtool/inspect/checker.h"
 #include "tmdtool/inspect/dump.h"
@@ -45,5 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   ObjFiles obj = ExportObj(file, "fuzz.tmd", "fuzz.mtl");
   TAMROSK2_FUZZ_CHECK(obj.obj.find("mtllib fuzz.mtl\n") != std::string::npos, "an OBJ file");
+  for (bool binary : {true, false}) {
+    std::string error;
+    std::optional<GltfExport> gltf = ExportGltf(file, kEmpty, {}, GltfOptions{binary, 0.5}, error);
+    TAMROSK2_FUZZ_CHECK(gltf.has_value(), error);
+    std::string_view text(reinterpret_cast<const char*>(gltf->bytes.data()), gltf->bytes.size());
+    TAMROSK2_FUZZ_CHECK(binary ? text.starts_with("glTF") : nlohmann::json::accept(text),
+                        "a whole glTF file");
+  }
   return 0;
 }

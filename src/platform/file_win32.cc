@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Windows implementation of the file layer, on the kernel's own calls: CreateFileA, ReadFile,
-// WriteFile, SetFilePointer, CloseHandle, DeleteFileA, GetCurrentDirectoryA and
+// WriteFile, SetFilePointer, CloseHandle, DeleteFileA, MoveFileExA, GetCurrentDirectoryA and
 // SetCurrentDirectoryA. The file system already treats backslash and slash as separators,
 // ignores the case of names and drops trailing blanks and dots, so names go to it as given.
 //

@@ -116,6 +116,9 @@ const char* UsageText() {
          "                 [--split] [--vram X,Y,W,H]\n"
          "                                 a glTF, OBJ, FBX or other model as an RSD set\n"
          "                                 (RSD, PLY, MAT, GRP and TIM files) for tamrosk2\n"
+         "  tmdtool gltf FILE OUT.glb|OUT.gltf [--tim FILE.tim]... [--scale F]\n"
+         "                                 glTF 2.0, one node an object, textures cut from\n"
+         "                                 the TIM images given; positions times F\n"
          "exit status: 0 success, 1 a file that fails a check, 2 a usage or I/O error\n";
 }
 
@@ -149,6 +152,9 @@ bool ParseToolCommandLine(const std::vector<std::string>& args, ToolOptions& opt
   } else if (command == "import") {
     options.command = Command::kImport;
     wanted = 2;
+  } else if (command == "gltf") {
+    options.command = Command::kGltf;
+    wanted = 2;
   } else {
     error = "unknown command \"" + command + "\"";
     return false;
@@ -175,7 +181,8 @@ bool ParseToolCommandLine(const std::vector<std::string>& args, ToolOptions& opt
     } else if (arg == "--json" && options.command == Command::kDump) {
       options.json = true;
     } else if (arg == "--tim" &&
-               (options.command == Command::kRender || options.command == Command::kUnlink)) {
+               (options.command == Command::kRender || options.command == Command::kUnlink ||
+                options.command == Command::kGltf)) {
       if (!value(text)) return false;
       options.tims.push_back(text);
     } else if (arg == "--size" && options.command == Command::kRender) {
@@ -193,6 +200,12 @@ bool ParseToolCommandLine(const std::vector<std::string>& args, ToolOptions& opt
         return false;
       }
       options.render.view = *view;
+    } else if (arg == "--scale" && options.command == Command::kGltf) {
+      if (!value(text)) return false;
+      if (!ParseScale(text, options.scale)) {
+        error = "--scale takes a number above 0, such as 0.01, not \"" + text + "\"";
+        return false;
+      }
     } else if (arg == "--spread" && options.command == Command::kRender) {
       options.render.spread = true;
     } else if (arg == "--grouped" && options.command == Command::kUnlink) {
@@ -215,6 +228,15 @@ bool ParseToolCommandLine(const std::vector<std::string>& args, ToolOptions& opt
   if (wanted == 2) options.output = files[1];
   options.import.model = options.input;
   options.import.output = options.output;
+  if (options.command == Command::kGltf) {
+    std::string suffix = options.output.substr(options.output.find_last_of('.') + 1);
+    for (char& c : suffix) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    if (options.output.find('.') == std::string::npos || (suffix != "glb" && suffix != "gltf")) {
+      error = "gltf writes OUT.glb or OUT.gltf, not \"" + options.output + "\"";
+      return false;
+    }
+    options.binaryGltf = suffix == "glb";
+  }
   return true;
 }
 

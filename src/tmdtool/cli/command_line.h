@@ -10,18 +10,20 @@
 
 namespace tamrosk2::tmdtool {
 
-enum class Command { kHelp, kDump, kCheck, kObj, kRender, kUnlink, kImport };
+enum class Command { kHelp, kDump, kCheck, kObj, kRender, kUnlink, kImport, kGltf };
 
 struct ToolOptions {
   Command command = Command::kHelp;
   std::string input;              // the TMD file
   std::string output;             // OUT.obj, OUT.png, OUT.rsd, or the sets' DIR/NAME for unlink
   bool json = false;              // dump --json
-  std::vector<std::string> tims;  // render and unlink --tim, in the order given
+  std::vector<std::string> tims;  // render, unlink and gltf --tim, in the order given
   bool grouped = false;           // unlink --grouped
   bool lossy = false;             // unlink --lossy
   RenderOptions render;
   import::ImportOptions import;  // import: MODEL, OUT.rsd and its options
+  bool binaryGltf = true;  // gltf: OUT.glb, else OUT.gltf
+  double scale = 1;        // gltf --scale
 };
 
 // The usage text, ending with a newline. Never fails.

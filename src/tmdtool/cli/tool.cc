@@ -6,6 +6,7 @@
 
 #include "platform/file.h"
 #include "tmdtool/cli/command_line.h"
+#include "tmdtool/export/gltf_export.h"
 #include "tmdtool/export/obj_export.h"
 #include "tmdtool/image/png_codec.h"
 #include "tmdtool/import/import.h"
@@ -127,22 +128,34 @@ int Obj(const ToolOptions& options, const TmdFile& file, std::string& err) {
   return WriteWholeFiles(outputs, err) ? kExitSuccess : kExitUsageOrIo;
 }
 
+// Reads the TIM images given into `frameBuffer` (and `tims`, when asked). Returns an exit
+// status other than success when one cannot be read.
+int LoadTims(const ToolOptions& options, const TmdFile& file, FrameBuffer& frameBuffer,
+             std::vector<TimFile>* tims, std::string& err) {
+  for (const std::string& name : options.tims) {
+    std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(name, err);
+    if (!bytes) return kExitUsageOrIo;
+    std::string problem;
+    std::optional<TimFile> tim = DecodeTim(*bytes, problem);
+    if (!tim) {
+      err += "tmdtool: " + name + ": not a TIM image that can be loaded: " + problem + "\n";
+      return kExitFailedCheck;
+    }
+    LoadTim(*tim, frameBuffer);
+    if (tims != nullptr) tims->push_back(std::move(*tim));
+  }
+  if (options.tims.empty() && HasTexturedPackets(file)) {
+    err += std::string("tmdtool: note: no TIM image given (--tim): textured packets are ") +
+           (options.command == Command::kRender ? "drawn in" : "given") + " their colours\n";
+  }
+  return kExitSuccess;
+}
+
 int RenderCommand(const ToolOptions& options, const TmdFile& file, std::string& err) {
   if (!Passes(file, options.input, err)) return kExitFailedCheck;
   FrameBuffer frameBuffer;
-  for (const std::string& tim : options.tims) {
-    std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(tim, err);
-    if (!bytes) return kExitUsageOrIo;
-    std::string problem = LoadTim(*bytes, frameBuffer);
-    if (!problem.empty()) {
-      err += "tmdtool: " + tim + ": not a TIM image that can be loaded: " + problem + "\n";
-      return kExitFailedCheck;
-    }
-  }
-  if (options.tims.empty() && HasTexturedPackets(file)) {
-    err +=
-        "tmdtool: note: no TIM image given (--tim): textured packets are drawn in their "
-        "colours\n";
+  if (int status = LoadTims(options, file, frameBuffer, nullptr, err); status != kExitSuccess) {
+    return status;
   }
   Picture picture = Render(file, frameBuffer, options.render);
   std::string error;
@@ -199,6 +212,26 @@ int UnlinkCommand(const ToolOptions& options, std::span<const uint8_t> bytes, Ou
   return kExitSuccess;
 }
 
+int GltfCommand(const ToolOptions& options, const TmdFile& file, std::string& err) {
+  if (!Passes(file, options.input, err)) return kExitFailedCheck;
+  FrameBuffer frameBuffer;
+  std::vector<TimFile> tims;
+  if (int status = LoadTims(options, file, frameBuffer, &tims, err); status != kExitSuccess) {
+    return status;
+  }
+  std::string error;
+  std::optional<GltfExport> gltf =
+      ExportGltf(file, frameBuffer, tims, GltfOptions{options.binaryGltf, options.scale}, error);
+  if (!gltf) {
+    err += "tmdtool: " + options.output + ": cannot be encoded: " + error + "\n";
+    return kExitUsageOrIo;
+  }
+  for (const std::string& note : gltf->notes) err += "tmdtool: note: " + note + "\n";
+  std::string_view bytes(reinterpret_cast<const char*>(gltf->bytes.data()), gltf->bytes.size());
+  const OutputBytes outputs[] = {{options.output, bytes}};
+  return WriteWholeFiles(outputs, err) ? kExitSuccess : kExitUsageOrIo;
+}
+
 }  // namespace
 
 int RunTool(const std::vector<std::string>& args, OutputSink& out, std::string& err) {
@@ -237,6 +270,8 @@ int RunTool(const std::vector<std::string>& args, OutputSink& out, std::string& 
       return RenderCommand(options, file, err);
     case Command::kUnlink:
       return UnlinkCommand(options, *bytes, out, err);
+    case Command::kGltf:
+      return GltfCommand(options, file, err);
     case Command::kHelp:
     case Command::kImport:
       break;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "tmdtool/tmd/packet_decoder.h"
+#include "tmdtool/tmd/decoded_model.h"
 
 namespace tamrosk2::tmdtool {
 namespace {
@@ -62,37 +62,15 @@ struct Object {
 
 std::vector<Object> ReadObjects(const TmdFile& file) {
   std::vector<Object> objects;
-  std::optional<TmdHeader> header = file.Header();
-  if (!header || !file.TableFits()) return objects;
-  for (uint32_t i = 0; i < header->objectCount; ++i) {
-    ObjectTableEntry entry = *file.Object(i);
+  for (DecodedObject& decoded : DecodeObjects(file)) {
     Object& object = objects.emplace_back();
-    for (uint32_t k = 0; k < entry.vertexCount; ++k) {
-      std::optional<Vector3> v = file.VectorAt(entry.vertexOffset, k);
-      if (!v) break;
-      object.vertices.push_back({double(v->x), double(v->y), double(v->z)});
+    for (const Vector3& v : decoded.vertices) {
+      object.vertices.push_back({double(v.x), double(v.y), double(v.z)});
     }
-    for (uint32_t k = 0; k < entry.normalCount; ++k) {
-      std::optional<Vector3> n = file.VectorAt(entry.normalOffset, k);
-      if (!n) break;
-      object.normals.push_back({n->x / 4096.0, n->y / 4096.0, n->z / 4096.0});
+    for (const Vector3& n : decoded.normals) {
+      object.normals.push_back({n.x / 4096.0, n.y / 4096.0, n.z / 4096.0});
     }
-    PacketWalk walk(file, entry);
-    while (std::optional<RawPacket> raw = walk.Next()) {
-      std::optional<DecodedPacket> decoded = DecodeRawPacket(*raw);
-      if (!decoded) continue;
-      const DecodedPacket& packet = *decoded;
-      bool drawable = packet.traits.kind != PolygonKind::kUnknown;
-      for (int k = 0; k < packet.vertexCount; ++k) {
-        drawable &= packet.vertices[k] < object.vertices.size();
-      }
-      if (packet.traits.lit) {
-        for (int k = 0; k < packet.normalCount; ++k) {
-          drawable &= packet.normals[k] < object.normals.size();
-        }
-      }
-      if (drawable) object.packets.push_back(packet);
-    }
+    object.packets = std::move(decoded.packets);
   }
   return objects;
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "support/test_support.h"
+#include "tmdtool/gltf_exports.h"
 #include "tmdtool/image/png_codec.h"
 #include "tmdtool/inspect/checker.h"
 #include "tmdtool/linker_cases.h"
@@ -108,6 +109,58 @@ TEST_F(TmdtoolExamples, DumpObjAndRenderWriteTheirResults) {
   EXPECT_EQ(untextured.err,
             "tmdtool: note: no TIM image given (--tim): textured packets are drawn in their "
             "colours\n");
+}
+
+TEST_F(TmdtoolExamples, GltfOfEveryLinkedExampleInBothForms) {
+  const std::string sprites =
+      "tmdtool: note: 2 sprites become quadrilaterals facing the default view (+Z), a texel a "
+      "model unit\n";
+  for (const char* model : {"models", "models-grouped"}) {
+    for (const char* suffix : {".glb", ".gltf"}) {
+      std::string out = std::string(model) + suffix;
+      ToolRun run = RunTmdtool(
+          dir_.path(), {"gltf", std::string(model) + ".tmd", out, "--tim", "cube/cube.tim", "--tim",
+                        "marker/marker.tim", "--scale", "0.01"});
+      EXPECT_EQ(run.status, 0) << out << ": " << run.err;
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, sprites) << out;
+      std::string bytes = ReadFile(dir_.Join(out));
+      EXPECT_EQ(bytes.substr(0, 4) == "glTF", std::string(suffix) == ".glb") << out;
+      KeepForValidator("examples_" + out, bytes);
+    }
+  }
+  ToolRun plain = RunTmdtool(dir_.path(), {"gltf", "models.tmd", "plain.glb"});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.err,
+            "tmdtool: note: no TIM image given (--tim): textured packets are given their "
+            "colours\n" +
+                sprites);
+  KeepForValidator("examples_plain.glb", ReadFile(dir_.Join("plain.glb")));
+
+  // A file that cannot be written leaves nothing behind: not the file, not its temporary copy.
+  fs::create_directory(dir_.Join("taken.glb"));
+  ToolRun taken = RunTmdtool(dir_.path(), {"gltf", "models.tmd", "taken.glb"});
+  EXPECT_EQ(taken.status, 2);
+  EXPECT_EQ(taken.err.substr(taken.err.find("tmdtool: taken.glb")),
+            "tmdtool: taken.glb: cannot be created\n");
+  EXPECT_TRUE(fs::is_directory(dir_.Join("taken.glb")));
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir_.path())) {
+    std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "taken.glb" || !name.starts_with("taken.glb")) << name;
+    EXPECT_TRUE(!name.starts_with("models.gl") || name == "models.glb" || name == "models.gltf")
+        << name;
+  }
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"gltf", "models.tmd", "models.obj"},
+                                             {"gltf", "models.tmd", "m.glb", "--scale", "0"},
+                                             {"gltf", "models.tmd", "m.glb", "--scale", "nan"},
+                                             {"gltf", "models.tmd", "m.glb", "--size", "9"}}) {
+    ToolRun refused = RunTmdtool(dir_.path(), args);
+    EXPECT_EQ(refused.status, 2) << ::testing::PrintToString(args);
+  }
+  std::string usage = RunTmdtool(dir_.path(), {"gltf", "models.tmd", "models.obj"}).err;
+  EXPECT_EQ(usage.substr(0, usage.find('\n')),
+            "tmdtool: gltf writes OUT.glb or OUT.gltf, not \"models.obj\"");
 }
 
 TEST(TmdtoolLinked, EveryFileOfTheLinkersEndToEndCasesPassesTheChecks) {
