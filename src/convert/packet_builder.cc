@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "common/buffered_read.h"
 #include "common/fault.h"
 #include "common/little_endian.h"
 #include "common/packet_encoder.h"
@@ -74,7 +75,7 @@ PolygonRecord FetchPolygon(InputFile& spool, int32_t polygonNumber) {
   int64_t offset = static_cast<int64_t>(kPolygonRecordBytes) * polygonNumber;
   uint8_t bytes[kPolygonRecordBytes];
   if (!spool.Seek(offset, platform::SeekFrom::kStart) ||
-      spool.Read(bytes, sizeof bytes) != sizeof bytes) {
+      ReadBuffered(spool, bytes, sizeof bytes) != sizeof bytes) {
     // The record was written a moment ago; a file that cannot give it back is no use.
     Fail(Msg::kScratchCannotCreate, {kPolygonScratchName});
   }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tmd/group_lists.h"
 
+#include "common/buffered_read.h"
 #include "common/fault.h"
 #include "common/little_endian.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 uint32_t ReadWord(platform::InputFile& file) {
   uint8_t bytes[4];
-  if (file.Read(bytes, sizeof bytes) != sizeof bytes) Fail(Msg::kFileEnded, {file.name()});
+  if (ReadBuffered(file, bytes, sizeof bytes) != sizeof bytes) Fail(Msg::kFileEnded, {file.name()});
   return GetU32(bytes);
 }
 

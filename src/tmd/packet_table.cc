@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tmd/packet_table.h"
 
+#include "common/buffered_read.h"
 #include "common/fault.h"
 #include "common/packet_layouts.h"
 #include "common/tmd_format.h"
@@ -19,11 +20,11 @@ void PacketTable::Load(platform::InputFile& prim, uint64_t count) {
   // the file can hold stops at the file's end instead of growing the table.
   uint64_t offset = 0;
   for (uint64_t k = 0; k < count; ++k) {
-    if (prim.Read(packet_, kPacketHeaderBytes) != kPacketHeaderBytes) {
+    if (ReadBuffered(prim, packet_, kPacketHeaderBytes) != kPacketHeaderBytes) {
       Fail(Msg::kFileEnded, {prim.name()});
     }
     size_t bodyBytes = size_t{packet_[kIlenByte]} * kTmdWordBytes;
-    if (prim.Read(packet_ + kPacketHeaderBytes, bodyBytes) != bodyBytes) {
+    if (ReadBuffered(prim, packet_ + kPacketHeaderBytes, bodyBytes) != bodyBytes) {
       Fail(Msg::kFileEnded, {prim.name()});
     }
     offset += kPacketHeaderBytes + bodyBytes;
@@ -39,7 +40,7 @@ std::span<const uint8_t> PacketTable::SeekPacket(uint64_t k) {
       !prim_->Seek(static_cast<int64_t>(starts_[k]), platform::SeekFrom::kStart)) {
     Fail(Msg::kFileEnded, {prim_->name()});
   }
-  if (prim_->Read(packet_, bytes) != bytes) Fail(Msg::kFileEnded, {prim_->name()});
+  if (ReadBuffered(*prim_, packet_, bytes) != bytes) Fail(Msg::kFileEnded, {prim_->name()});
   return std::span<const uint8_t>(packet_, bytes);
 }
 
