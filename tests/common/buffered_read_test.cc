@@ -31,7 +31,7 @@ TEST(ReadBuffered, ReadsWhatReadReads) {
       state = state * 6364136223846793005ull + 1442695040888963407ull;
       if ((state >> 58) == 0) {
         // Now and then a jump, past the end of a real file included.
-        size_t range = bytes.size() + (real ? 100 : 1);
+        size_t range = bytes.size() + (real ? 30000 : 1);
         auto target = static_cast<int64_t>((state >> 20) % range);
         ASSERT_EQ(plain->Seek(target, platform::SeekFrom::kStart),
                   buffered->Seek(target, platform::SeekFrom::kStart));
