@@ -101,10 +101,17 @@ char* ProgressLine::FormatRun(uint32_t first, uint32_t step, size_t lines, int32
   };
   size_t i = 0;
   while (i < lines) {
-    Format(static_cast<int32_t>(first + static_cast<uint32_t>(i) * step), total);
-    put();
-    ++i;
-    if (step == 0 || step >= 10 || done_ < 0) continue;
+    auto next = static_cast<int32_t>(first + static_cast<uint32_t>(i) * step);
+    // A run that goes on from the line before (the packets of a group, one run each) needs
+    // no conversion for its first line either.
+    bool goesOn = formatted_ && total == total_ && step != 0 && step < 10 && done_ >= 0 &&
+                  int64_t{done_} + step == next;
+    if (!goesOn) {
+      Format(next, total);
+      put();
+      ++i;
+      if (step == 0 || step >= 10 || done_ < 0) continue;
+    }
     // The carry of Format, kept in this loop while the counts rise by less than ten and stay
     // below 2^31: an assembler run prints a million such lines. The members live in locals
     // meanwhile, since every store to `out` might change them.

@@ -123,6 +123,25 @@ TEST(ConsoleProgress, ARunOfByteLinesIsAsManySingleLines) {
   EXPECT_EQ(run.captured().substr(0, 38), "   16/4400012 byte\r   20/4400012 byte\r");
 }
 
+// A grouped link prints its byte lines as one short run per packet, each going on from the
+// one before.
+TEST(ConsoleProgress, RunsThatGoOnFromEachOtherAreTheLinesOfOneRun) {
+  Console single;
+  Console runs;
+  uint32_t written = 96;
+  uint64_t state = 1;
+  while (written < 2000000) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    size_t lines = (state >> 40) % 12;
+    runs.ByteProgressRun(written + 4, 4, lines, 1999999);
+    for (size_t i = 0; i < lines; ++i) {
+      written += 4;
+      single.ByteProgress(static_cast<int32_t>(written), 1999999);
+    }
+  }
+  EXPECT_EQ(runs.captured(), single.captured());
+}
+
 TEST(ConsoleProgress, LinesOfBothKindsInterleaveWithMessages) {
   Console console;
   console.Progress(1, 2);
