@@ -17,7 +17,7 @@ namespace tamrosk2 {
 // bench/run --compare at scale 1 with file.Read for every read: 531.9 instead of 527.0 million
 // instructions ungrouped, 619.8 instead of 590.7 grouped (+5%).
 inline size_t ReadBuffered(platform::InputFile& file, void* destination, size_t size) {
-  if (size <= file.BufferedSize()) {
+  if (size != 0 && size <= file.BufferedSize()) {
     std::memcpy(destination, file.BufferedData(), size);
     file.Skip(size);
     return size;
