@@ -93,6 +93,13 @@ std::string TexturedCubeObj(int repeat, float straddle = 0) {
   return obj;
 }
 
+// The textured cube with its MTL file naming `texture`, which holds `bytes`.
+void WriteTexturedCube(const TempDir& dir, const std::string& texture, const std::string& bytes) {
+  WriteFile(dir.Join("cube.obj"), TexturedCubeObj(0));
+  WriteFile(dir.Join("cube.mtl"), "newmtl tex\nKd 1 1 1\nmap_Kd " + texture + "\n");
+  WriteFile(dir.Join(texture), bytes);
+}
+
 // Runs import, then links the set and checks the TMD file; returns the import's run.
 ToolRun ImportAndLink(const TempDir& dir, const std::vector<std::string>& args,
                       const std::string& rsdName) {
@@ -297,9 +304,7 @@ TEST(Import, SplitMakesASetOfEachTopLevelNode) {
 
 TEST(Import, TexturedCubeGetsATimImageInTheRegionAndCoordinatesFromTheImagesCorner) {
   TempDir dir;
-  WriteFile(dir.Join("cube.obj"), TexturedCubeObj(0));
-  WriteFile(dir.Join("cube.mtl"), "newmtl tex\nKd 1 1 1\nmap_Kd quarters.png\n");
-  WriteFile(dir.Join("quarters.png"), Png(Quarters(32, 32)));
+  WriteTexturedCube(dir, "quarters.png", Png(Quarters(32, 32)));
   ToolRun run = ImportAndLink(dir, {"import", "cube.obj", "out/cube.rsd"}, "out\\cube");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("  1 texture: 256 frame-buffer words of images, 1 CLUT row\n"),
@@ -345,9 +350,7 @@ TEST(Import, TexturedCubeGetsATimImageInTheRegionAndCoordinatesFromTheImagesCorn
 
 TEST(Import, TilingCoordinatesMoveByWholeRepeatsAndAStraddlingFaceIsRefused) {
   TempDir dir;
-  WriteFile(dir.Join("cube.mtl"), "newmtl tex\nmap_Kd quarters.png\n");
-  WriteFile(dir.Join("quarters.png"), Png(Quarters(32, 32)));
-  WriteFile(dir.Join("cube.obj"), TexturedCubeObj(0));
+  WriteTexturedCube(dir, "quarters.png", Png(Quarters(32, 32)));
   ASSERT_EQ(ImportAndLink(dir, {"import", "cube.obj", "a.rsd"}, "a").status, 0);
   // Mapped to [3, 4] and [-2, -1]: the same coordinates.
   for (int repeat : {3, -2}) {
@@ -370,9 +373,7 @@ TEST(Import, TilingCoordinatesMoveByWholeRepeatsAndAStraddlingFaceIsRefused) {
 
 TEST(Import, TexturesAreScaledDownToAPageAndPackedOrRefusedWhenTheRegionIsFull) {
   TempDir dir;
-  WriteFile(dir.Join("cube.obj"), TexturedCubeObj(0));
-  WriteFile(dir.Join("cube.mtl"), "newmtl tex\nmap_Kd big.png\n");
-  WriteFile(dir.Join("big.png"), Png(Quarters(512, 300)));
+  WriteTexturedCube(dir, "big.png", Png(Quarters(512, 300)));
   ToolRun run = ImportAndLink(dir, {"import", "cube.obj", "big.rsd"}, "big");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("note: texture \"big.png\" is 512 x 300 texels, scaled down to 256 x 150 "
