@@ -348,6 +348,22 @@ TEST(Import, TexturedCubeGetsATimImageInTheRegionAndCoordinatesFromTheImagesCorn
   EXPECT_EQ(ReadFile(dir.Join("out/cube_t0.tim")).substr(0, 8), U32(0x10) + U32(2));
 }
 
+TEST(Import, GltfTextureCoordinatesCountFromTheImagesTopRow) {
+  // glTF puts v = 0 at the image's top row: the corner at the top left of the triangle is
+  // texel (0, 0).
+  GltfMesh mesh{{0, 0, 0, 1, 0, 0, 0, 1, 0}, {}, {0, 1, 1, 1, 0, 0}, {0, 1, 2}, 0, "t"};
+  std::string png = Png(Quarters(32, 32));
+  TempDir dir;
+  WriteFile(dir.Join("t.gltf"),
+            Gltf({mesh}, "[{\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":0}}}]",
+                 "\"textures\":[{\"source\":0}],\"images\":[{\"uri\":\"data:image/png;base64," +
+                     Base64(png) + "\"}],"));
+  ToolRun run = ImportAndLink(dir, {"import", "t.gltf", "t.rsd"}, "t");
+  ASSERT_EQ(run.status, 0) << run.err;
+  // Corners in the target's order: bottom left, top left, bottom right.
+  EXPECT_EQ(MaterialLines(ReadFile(dir.Join("t.mat")))[0], "0 0 F T 0 0 31 0 0 31 31 0 0");
+}
+
 TEST(Import, TilingCoordinatesMoveByWholeRepeatsAndAStraddlingFaceIsRefused) {
   TempDir dir;
   WriteTexturedCube(dir, "quarters.png", Png(Quarters(32, 32)));
