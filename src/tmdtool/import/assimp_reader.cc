@@ -187,6 +187,9 @@ class Reader {
     } else {
       bool absolute = !name.empty() && (name[0] == '/' || name[0] == '\\');
       texture.path = absolute ? name : directory_ + name;
+      // A path from the author's machine ("C:\\work\\bricks.png"): the file beside the model.
+      size_t slash = name.find_last_of("/\\");
+      if (slash != std::string::npos) texture.besideModel = directory_ + name.substr(slash + 1);
     }
     model_.textures.push_back(std::move(texture));
     return static_cast<int>(model_.textures.size() - 1);

@@ -32,6 +32,7 @@ struct Colour {
 struct SourceTexture {
   std::string name;            // as the model file names it, for messages
   std::string path;            // the file to read; empty for an embedded image
+  std::string besideModel;     // its name in the model's directory, tried when `path` fails
   std::vector<uint8_t> bytes;  // the embedded image's bytes
 };
 

@@ -22,6 +22,7 @@ std::string Quoted(const SourceTexture& texture) { return "texture \"" + texture
 
 std::vector<uint8_t> FileBytes(const SourceTexture& texture) {
   std::unique_ptr<platform::InputFile> file = platform::InputFile::Open(texture.path);
+  if (!file && !texture.besideModel.empty()) file = platform::InputFile::Open(texture.besideModel);
   if (!file) throw ImportError(Quoted(texture) + ": " + texture.path + ": cannot be opened", 2);
   std::vector<uint8_t> bytes;
   uint8_t chunk[64 * 1024];

@@ -335,6 +335,12 @@ TEST(Import, TexturedCubeGetsATimImageInTheRegionAndCoordinatesFromTheImagesCorn
             ReadFile(std::string(TAMROSK2_SOURCE_DIR) + "/tests/tmdtool/data/import_cube.png"))
       << "the picture differs from tests/tmdtool/data/import_cube.png";
 
+  // A texture named by a path of the author's machine is found beside the model.
+  WriteFile(dir.Join("cube.mtl"), "newmtl tex\nmap_Kd C:\\work\\quarters.png\n");
+  run = ImportAndLink(dir, {"import", "cube.obj", "out/cube.rsd"}, "out\\cube");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(dir.Join("out/cube_t0.tim")), tim);
+
   // A JPEG texture instead, with more than 256 colours: a 16-bit image without a CLUT.
   WriteFile(dir.Join("cube.mtl"), "newmtl tex\nKd 1 1 1\nmap_Kd quarters.jpg\n");
   RgbaImage gradient = Quarters(32, 32);
