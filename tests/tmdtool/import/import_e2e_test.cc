@@ -265,6 +265,18 @@ TEST(Import, QuadDominantGridBecomesQuadrilateralsOrTrianglesOnRequest) {
       << run.out;
 }
 
+TEST(Import, LinesBecomeLinePrimitivesAndPointsAreReportedAsLeftOut) {
+  TempDir dir;
+  WriteFile(dir.Join("wire.obj"), "o wire\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nl 1 3\np 2\n");
+  ToolRun run = ImportAndLink(dir, {"import", "wire.obj", "wire.rsd"}, "wire");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("1 triangle, 0 quadrilaterals, 1 line, 1 group\n"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("left out: 1 point of mesh"), std::string::npos) << run.out;
+  std::vector<std::string> ply = Lines(ReadFile(dir.Join("wire.ply")));
+  EXPECT_EQ(ply.back().substr(0, 2), "2 ");  // the line's polygon: kind 2
+}
+
 TEST(Import, ConcaveOrFoldedPairsStayTriangles) {
   TempDir dir;
   // An arrowhead (concave) and a square folded along its diagonal.
