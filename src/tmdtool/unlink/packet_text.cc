@@ -2,6 +2,7 @@
 #include "tmdtool/unlink/packet_text.h"
 
 #include "common/little_endian.h"
+#include "tmdtool/unlink/tim_files.h"
 #include "tmdtool/util/text_format.h"
 
 namespace tamrosk2::tmdtool {
@@ -73,14 +74,14 @@ void DescribeWord(const BodyWord& word, size_t i, const uint8_t* have, const uin
       }
       break;
     case WordKind::kUvTexturePage:
-      if (highDiffers && (high & 0xFE60) != 0) {
+      if (highDiffers && (high & kUnusedPageBits) != 0) {
         out.push_back(at + "texture page id " + Hex(high, 4) +
                       " has bits 5-6 or 9-15 set, which no TIM image gives");
       }
       break;
     case WordKind::kVertexTexturePage:
       vertex(low, lowDiffers);
-      if (highDiffers && (high & 0xFE60) != 0) {
+      if (highDiffers && (high & kUnusedPageBits) != 0) {
         out.push_back(at + "texture page id " + Hex(high, 4) +
                       " has bits 5-6 or 9-15 set, which no TIM image gives");
       }

@@ -31,7 +31,7 @@ std::string IndexFault(const RsdSet& set) {
 void PutVectors(const std::vector<Vector3>& vectors, std::vector<uint8_t>& out) {
   for (const Vector3& v : vectors) {
     size_t at = out.size();
-    out.resize(at + 8);
+    out.resize(at + kVectorEntryBytes);
     PutU16(&out[at], static_cast<uint16_t>(v.x));
     PutU16(&out[at + 2], static_cast<uint16_t>(v.y));
     PutU16(&out[at + 4], static_cast<uint16_t>(v.z));
@@ -85,7 +85,7 @@ std::vector<uint8_t> LinkSets(const std::vector<RsdSet>& sets, const std::vector
     }
     objects += grouped ? set.groups.size() : 1;
     primitiveBytes += packets[s].size();
-    vertexBytes += 8 * set.vertices.size();
+    vertexBytes += kVectorEntryBytes * set.vertices.size();
   }
   std::vector<uint8_t> out(kTmdHeaderBytes + kObjectEntryBytes * objects);
   PutTmdHeader({kTmdIdentifier, 0, static_cast<uint32_t>(objects)}, out.data());
@@ -118,8 +118,8 @@ std::vector<uint8_t> LinkSets(const std::vector<RsdSet>& sets, const std::vector
         }
       }
     }
-    vertexOffset += 8 * set.vertices.size();
-    normalOffset += 8 * set.normals.size();
+    vertexOffset += kVectorEntryBytes * set.vertices.size();
+    normalOffset += kVectorEntryBytes * set.normals.size();
   }
   for (const auto& bytes : packets) out.insert(out.end(), bytes.begin(), bytes.end());
   for (const RsdSet& set : sets) PutVectors(set.vertices, out);

@@ -8,8 +8,7 @@
 namespace tamrosk2::tmdtool {
 namespace {
 
-constexpr uint16_t kUnusedPageBits = 0xFE60;  // bits 5-6 and 9-15: no TIM image sets them
-
+// True when the image holds every texture coordinate of the packet, which count from its page.
 bool HoldsCoordinates(const TimIds& ids, const PacketLines& lines) {
   for (int k = 0; k < lines.uvCount; ++k) {
     uint32_t u = lines.uv[k].u, v = lines.uv[k].v;

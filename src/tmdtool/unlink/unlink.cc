@@ -63,11 +63,12 @@ std::vector<SetSource> WithSetsWithoutGroups(std::vector<SetSource> runs, const 
   std::vector<SetSource> out;
   std::vector<uint64_t> vertexGaps, normalGaps;
   auto gapBefore = [](uint64_t& cursor, uint32_t offset, uint32_t count) {
-    uint64_t gap = offset >= cursor && (offset - cursor) % 8 == 0 ? offset - cursor : 0;
-    cursor = std::max<uint64_t>(cursor, uint64_t{offset} + 8ULL * count);
+    bool whole = offset >= cursor && (offset - cursor) % kVectorEntryBytes == 0;
+    uint64_t gap = whole ? offset - cursor : 0;
+    cursor = std::max<uint64_t>(cursor, uint64_t{offset} + kVectorEntryBytes * count);
     return gap;
   };
-  uint64_t vertexCursor = 28 * objectCount + packetBytes;
+  uint64_t vertexCursor = kObjectEntryBytes * objectCount + packetBytes;
   for (const SetSource& run : runs) {
     vertexGaps.push_back(gapBefore(vertexCursor, run.vertexOffset, run.vertexCount));
   }
@@ -80,9 +81,9 @@ std::vector<SetSource> WithSetsWithoutGroups(std::vector<SetSource> runs, const 
     if (vertexGap == 0 && normalGap == 0) return;
     SetSource source;
     source.vertexOffset = static_cast<uint32_t>(vertexEnd - vertexGap);
-    source.vertexCount = static_cast<uint32_t>(vertexGap / 8);
+    source.vertexCount = static_cast<uint32_t>(vertexGap / kVectorEntryBytes);
     source.normalOffset = static_cast<uint32_t>(normalEnd - normalGap);
-    source.normalCount = static_cast<uint32_t>(normalGap / 8);
+    source.normalCount = static_cast<uint32_t>(normalGap / kVectorEntryBytes);
     out.push_back(source);
   };
   for (size_t i = 0; i < runs.size(); ++i) {
@@ -90,7 +91,7 @@ std::vector<SetSource> WithSetsWithoutGroups(std::vector<SetSource> runs, const 
     out.push_back(std::move(runs[i]));
   }
   uint64_t end = file.size() - kTmdHeaderBytes;
-  if (end > normalCursor && (end - normalCursor) % 8 == 0) {
+  if (end > normalCursor && (end - normalCursor) % kVectorEntryBytes == 0) {
     filler(vertexCursor, 0, end, end - normalCursor);
   }
   return out;
@@ -100,8 +101,8 @@ TextureUse UseOf(const SetTim& file) {
   return {file.texturePage, file.clut, file.offsetU, file.offsetV};
 }
 
-// A fault of the file itself, or an empty string: the header, the object table and the names
-// of everything the sets would need.
+// Why the file is no TMD file that RSD sets can come from (no header, another identifier, an
+// object table past its end, no objects), or an empty string.
 std::string HeaderFault(const std::optional<TmdHeader>& header, const TmdFile& file) {
   if (!header) return "it is shorter than the 12-byte TMD header";
   if (header->identifier != kTmdIdentifier) {
