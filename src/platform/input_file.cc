@@ -44,10 +44,17 @@ bool InputFile::Seek(int64_t offset, SeekFrom from) {
     return true;
   }
   if (handle_ == kInMemory) {
-    // A file in memory: past its end every read yields nothing. Beyond what size_t holds
-    // (a 32-bit build) the position is clamped to a place that is just as far past the end.
-    uint64_t limit = SIZE_MAX;
-    next_ = static_cast<size_t>(std::min(static_cast<uint64_t>(target), limit));
+    // A file in memory holds all its bytes in the buffer. A target past its end is kept as
+    // a real file keeps it: an empty buffer there, which every read finds at its end, and
+    // which a seek back inside the file leaves again.
+    if (target > static_cast<int64_t>(buffer_.size())) {
+      buffer_start_ = target;
+      next_ = end_ = 0;
+    } else {
+      buffer_start_ = 0;
+      end_ = buffer_.size();
+      next_ = static_cast<size_t>(target);
+    }
     return true;
   }
   return SeekOutsideBuffer(target);

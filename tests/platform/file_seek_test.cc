@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/file.h"
+#include "scan/scanner.h"
 #include "support/test_support.h"
 
 namespace tamrosk2::platform {
@@ -57,6 +58,40 @@ TEST(InputFile, JumpsAndReadsOfEveryLengthYieldTheBytesAtThePosition) {
       ASSERT_GE(target + got, content.size());
       ASSERT_TRUE(file->AtEnd());
     }
+  }
+}
+
+// A position past the end is kept and reads nothing, for a file on disk and one held in
+// memory alike; a line read there finds no buffered byte, and a seek back reads again.
+TEST(InputFile, PastTheEndReadsNothingOnDiskAndInMemory) {
+  testing::TempDir dir;
+  const std::string content = "first line\nsecond\n";
+  testing::WriteFile(dir.Join("lines.txt"), content);
+  const int64_t past = static_cast<int64_t>(content.size()) + 511;
+  std::unique_ptr<InputFile> files[] = {InputFile::Open(dir.Join("lines.txt")),
+                                        InputFile::FromBytes(content, "lines.txt")};
+  for (std::unique_ptr<InputFile>& file : files) {
+    ASSERT_TRUE(file);
+    SCOPED_TRACE(&file == &files[0] ? "on disk" : "in memory");
+    ASSERT_TRUE(file->Seek(past, SeekFrom::kStart));
+    EXPECT_EQ(file->Position(), past);
+    EXPECT_EQ(file->BufferedSize(), 0u);
+    char line[512];
+    EXPECT_EQ(ReadLine(*file, line, sizeof line), 0u);
+    uint8_t byte;
+    EXPECT_FALSE(file->ReadByte(byte));
+    EXPECT_TRUE(file->AtEnd());
+    EXPECT_EQ(file->Read(line, 10), 0u);
+    EXPECT_EQ(file->Position(), past);
+    EXPECT_EQ(file->Size(), static_cast<int64_t>(content.size()));
+
+    ASSERT_TRUE(file->Seek(6 - past, SeekFrom::kCurrent));
+    EXPECT_EQ(file->Position(), 6);
+    ASSERT_GT(ReadLine(*file, line, sizeof line), 0u);
+    EXPECT_STREQ(line, "line");
+    ASSERT_TRUE(file->Seek(past, SeekFrom::kStart));
+    ASSERT_TRUE(file->Seek(past + 1, SeekFrom::kStart));
+    EXPECT_EQ(file->BufferedSize(), 0u);
   }
 }
 

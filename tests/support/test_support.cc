@@ -75,77 +75,90 @@ RunResult RunTamrosk2(const std::string& directory, const std::vector<std::strin
   return RunTamrosk2With(directory, args, setup);
 }
 
-RunResult RunTamrosk2With(const std::string& directory, const std::vector<std::string>& args,
-                          const RunSetup& setup) {
-  // TAMROSK2_TEST_BINARY runs another build of the program (a Windows one, say) and
-  // TAMROSK2_TEST_WRAPPER the command that starts it (wine, say), for the same cases.
-  const char* binary = std::getenv("TAMROSK2_TEST_BINARY");
-  const char* wrapper = std::getenv("TAMROSK2_TEST_WRAPPER");
-  std::string program = !setup.program.empty()                 ? setup.program
-                        : binary != nullptr && *binary != '\0' ? binary
-                                                               : TAMROSK2_BINARY;
-  std::string launcher = wrapper != nullptr ? wrapper : "";
-  // The environment is put together before the fork: the child only execs.
+namespace {
+
+// The program's path as execve takes it: a name without a slash is looked up on PATH, as a
+// shell would; one that is not found stays as it is and fails to start.
+std::string ProgramPath(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path != nullptr ? path : "/usr/bin:/bin";
+  while (true) {
+    size_t colon = rest.find(':');
+    std::string directory(rest.substr(0, colon));
+    std::string candidate = (directory.empty() ? "." : directory) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (colon == std::string_view::npos) return name;
+    rest.remove_prefix(colon + 1);
+  }
+}
+
+// Reads `fd` to its end into `into`, then closes it.
+void Drain(int fd, std::string& into) {
+  char chunk[4096];
+  ssize_t got;
+  while ((got = read(fd, chunk, sizeof chunk)) > 0) into.append(chunk, static_cast<size_t>(got));
+  close(fd);
+}
+
+}  // namespace
+
+ProgramResult RunProgram(const ProgramRun& run) {
+  // Everything the child needs is made here: between fork and exec a threaded process may
+  // only make calls that are safe in a signal handler, and no allocation is. The pipes are
+  // closed on exec, so that no other run started meanwhile inherits them and holds them open.
+  std::string path = ProgramPath(run.argv.at(0));
+  std::vector<std::string> copies = run.argv;
+  std::vector<char*> argv;
+  for (std::string& arg : copies) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const char* directory = run.directory.c_str();
+  std::vector<std::string> added = run.environment;
   std::vector<char*> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) environment.push_back(*entry);
-  std::vector<std::string> added = setup.environment;
   for (std::string& entry : added) environment.push_back(entry.data());
   environment.push_back(nullptr);
-  int pipeFds[2];
-  int errFds[2] = {-1, -1};
-  if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
-  if (setup.captureErrors && pipe2(errFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  rlimit limit{static_cast<rlim_t>(run.fileSizeBytes), static_cast<rlim_t>(run.fileSizeBytes)};
+  auto id = static_cast<uid_t>(run.userId);
+
+  int out[2] = {-1, -1};
+  int err[2] = {-1, -1};
+  if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  if (run.captureError && pipe2(err, O_CLOEXEC) != 0) {
+    close(out[0]);
+    close(out[1]);
+    throw std::runtime_error("pipe failed");
+  }
   pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
-    dup2(pipeFds[1], 1);
-    close(pipeFds[0]);
-    close(pipeFds[1]);
-    if (setup.captureErrors) {
-      dup2(errFds[1], 2);
-      close(errFds[0]);
-      close(errFds[1]);
+    // dup2 clears close-on-exec on the copy only.
+    if (dup2(out[1], 1) < 0) _exit(126);
+    if (run.captureError && dup2(err[1], 2) < 0) _exit(126);
+    // Nothing else this process has open goes along, whoever opened it without close-on-exec.
+    close_range(3, ~0U, 0);
+    if (run.fileSizeBytes >= 0 && setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    if (run.userId >= 0 &&
+        (setgroups(0, nullptr) != 0 || setresgid(id, id, id) != 0 || setresuid(id, id, id) != 0)) {
+      _exit(126);
     }
-    if (setup.fileSizeBytes >= 0) {
-      rlimit limit{static_cast<rlim_t>(setup.fileSizeBytes),
-                   static_cast<rlim_t>(setup.fileSizeBytes)};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
-    }
-    if (setup.userId >= 0) {
-      auto id = static_cast<uid_t>(setup.userId);
-      if (setgroups(0, nullptr) != 0 || setresgid(id, id, id) != 0 || setresuid(id, id, id) != 0) {
-        _exit(126);
-      }
-    }
-    if (chdir(directory.c_str()) != 0) _exit(127);
-    std::vector<char*> argv;
-    if (!launcher.empty()) argv.push_back(launcher.data());
-    argv.push_back(program.data());
-    std::vector<std::string> copies = args;
-    for (std::string& arg : copies) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    environ = environment.data();
-    execvp(argv[0], argv.data());
+    if (chdir(directory) != 0) _exit(127);
+    execve(path.c_str(), argv.data(), environment.data());
     _exit(127);
   }
-  close(pipeFds[1]);
-  if (setup.closedOutput) close(pipeFds[0]);
-  if (setup.captureErrors) close(errFds[1]);
+  close(out[1]);
+  if (run.captureError) close(err[1]);
+  if (run.closedOutput) close(out[0]);
   // Read in threads so that the time limit holds even when the child never writes.
-  RunResult result;
-  auto drain = [](int fd, std::string& into) {
-    char chunk[4096];
-    ssize_t got;
-    while ((got = read(fd, chunk, sizeof chunk)) > 0) into.append(chunk, got);
-  };
-  std::thread reader([&] {
-    if (!setup.closedOutput) drain(pipeFds[0], result.output);
+  ProgramResult result;
+  std::thread outReader([&] {
+    if (!run.closedOutput) Drain(out[0], result.out);
   });
   std::thread errReader([&] {
-    if (setup.captureErrors) drain(errFds[0], result.errors);
+    if (run.captureError) Drain(err[0], result.err);
   });
   int waitStatus = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(setup.timeoutSeconds);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(run.timeoutSeconds);
   bool killed = false;
   while (waitpid(child, &waitStatus, WNOHANG) != child) {
     if (std::chrono::steady_clock::now() > deadline) {
@@ -156,12 +169,34 @@ RunResult RunTamrosk2With(const std::string& directory, const std::vector<std::s
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  reader.join();
+  outReader.join();
   errReader.join();
-  if (!setup.closedOutput) close(pipeFds[0]);
-  if (setup.captureErrors) close(errFds[0]);
   result.status = !killed && WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
   return result;
+}
+
+RunResult RunTamrosk2With(const std::string& directory, const std::vector<std::string>& args,
+                          const RunSetup& setup) {
+  // TAMROSK2_TEST_BINARY runs another build of the program (a Windows one, say) and
+  // TAMROSK2_TEST_WRAPPER the command that starts it (wine, say), for the same cases.
+  const char* binary = std::getenv("TAMROSK2_TEST_BINARY");
+  const char* wrapper = std::getenv("TAMROSK2_TEST_WRAPPER");
+  std::string program = !setup.program.empty()                 ? setup.program
+                        : binary != nullptr && *binary != '\0' ? binary
+                                                               : TAMROSK2_BINARY;
+  ProgramRun run;
+  run.directory = directory;
+  if (wrapper != nullptr && *wrapper != '\0') run.argv.push_back(wrapper);
+  run.argv.push_back(program);
+  run.argv.insert(run.argv.end(), args.begin(), args.end());
+  run.timeoutSeconds = setup.timeoutSeconds;
+  run.closedOutput = setup.closedOutput;
+  run.fileSizeBytes = setup.fileSizeBytes;
+  run.userId = setup.userId;
+  run.environment = setup.environment;
+  run.captureError = setup.captureErrors;
+  ProgramResult done = RunProgram(run);
+  return {std::move(done.out), std::move(done.err), done.status};
 }
 
 std::map<std::string, std::string> FilesUnder(const std::string& root) {

@@ -56,6 +56,30 @@ struct RunResult {
 RunResult RunTamrosk2(const std::string& directory, const std::vector<std::string>& args,
                       int timeoutSeconds = 30, bool closedOutput = false);
 
+// How RunProgram starts a program.
+struct ProgramRun {
+  std::string directory;          // the working directory of the program
+  std::vector<std::string> argv;  // argv[0] is the program: a path, or a name found on PATH
+  int timeoutSeconds = 30;        // a run that takes longer is killed and reported with -1
+  bool closedOutput = false;      // standard output is a pipe whose reader has gone away
+  bool captureError = false;      // standard error is captured too, else it is the tests' own
+  long long fileSizeBytes = -1;   // the run's file size limit (RLIMIT_FSIZE); -1 for none
+  int userId = -1;                // run as this user and group (needs root); -1 as is
+  std::vector<std::string> environment;  // "NAME=value" entries added to the program's own
+};
+
+struct ProgramResult {
+  std::string out;  // standard output, byte for byte
+  std::string err;  // standard error, when captured
+  int status = -1;  // exit status, or -1 when the program did not exit normally
+};
+
+// Runs a program and collects what it prints. Its standard input is the tests' own, and it
+// inherits no other descriptor of this process (no pipe of another run among them). A
+// program that cannot be started exits with status 127; one whose limits or user cannot be
+// set up, with status 126. Throws std::runtime_error when no pipe or process can be made.
+ProgramResult RunProgram(const ProgramRun& run);
+
 // How RunTamrosk2With starts the program.
 struct RunSetup {
   int timeoutSeconds = 30;

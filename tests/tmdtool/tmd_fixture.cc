@@ -75,42 +75,14 @@ std::string Tim(uint32_t flags, const TimBlock& clut, const TimBlock& image) {
 }
 
 ToolRun RunTmdtool(const std::string& directory, const std::vector<std::string>& args) {
-  int outPipe[2], errPipe[2];
-  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
-  pid_t child = fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    dup2(outPipe[1], 1);
-    dup2(errPipe[1], 2);
-    close(outPipe[0]);
-    close(outPipe[1]);
-    close(errPipe[0]);
-    close(errPipe[1]);
-    if (chdir(directory.c_str()) != 0) _exit(127);
-    std::string program = TMDTOOL_BINARY;
-    std::vector<std::string> copies = args;
-    std::vector<char*> argv = {program.data()};
-    for (std::string& arg : copies) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(outPipe[1]);
-  close(errPipe[1]);
-  ToolRun run;
-  auto drain = [](int fd, std::string& into) {
-    char chunk[4096];
-    ssize_t got;
-    while ((got = read(fd, chunk, sizeof chunk)) > 0) into.append(chunk, size_t(got));
-    close(fd);
-  };
-  std::thread errReader(drain, errPipe[0], std::ref(run.err));
-  drain(outPipe[0], run.out);
-  errReader.join();
-  int waitStatus = 0;
-  waitpid(child, &waitStatus, 0);
-  run.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
-  return run;
+  tamrosk2::testing::ProgramRun run;
+  run.directory = directory;
+  run.argv = {TMDTOOL_BINARY};
+  run.argv.insert(run.argv.end(), args.begin(), args.end());
+  run.captureError = true;
+  run.timeoutSeconds = 120;
+  tamrosk2::testing::ProgramResult done = tamrosk2::testing::RunProgram(run);
+  return {std::move(done.out), std::move(done.err), done.status};
 }
 
 }  // namespace tamrosk2::tmdtool::testing
