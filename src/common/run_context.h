@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the parts of one run share: the options, the console and the run-wide scratch files.
-// Handed to every operation that needs it instead of living in globals.
+// What the parts of one run share: the options, the console, the file system and the run-wide
+// scratch files. Handed to every operation that needs it instead of living in globals.
 #pragma once
 
 #include <array>
@@ -9,12 +9,16 @@
 #include "common/console.h"
 #include "common/records.h"
 #include "platform/file.h"
+#include "platform/file_system.h"
 
 namespace tamrosk2 {
 
 struct RunContext {
   const RunOptions& options;
   Console& console;
+  // Every file of the run is opened, created, deleted and locked through it; tests put one
+  // held in memory in place of the real one.
+  platform::FileSystem& files = platform::RealFiles();
   // "~prim.tmp", "~vert.tmp", "~noml.tmp", "~grp.tmp", in ScratchIndex order; open for writing
   // during the reading phase.
   std::array<platform::OutputFile*, 4> scratch{};

@@ -92,7 +92,7 @@ int32_t BuildPrimitivePackets(RunContext& context, platform::InputFile& mat,
   // run waits for no other lock, so no two runs can wait for each other. After a fault the
   // file stays behind and the lock goes as the run ends.
   std::unique_ptr<platform::LockedScratchFile> file =
-      platform::LockedScratchFile::Take(kPolygonScratchName);
+      context.files.TakeScratch(kPolygonScratchName);
   if (file == nullptr) Fail(Msg::kScratchCannotCreate, {kPolygonScratchName});
   SpoolPolygons(*file, ply, counts);
   std::unique_ptr<InputFile> spool = file->OpenReader();

@@ -72,7 +72,8 @@ void NormaliseRsdName(std::string& name) {
   }
 }
 
-void CheckOutputPaths(const RunOptions& options, const std::string& startDirectory) {
+void CheckOutputPaths(const RunOptions& options, const std::string& startDirectory,
+                      platform::FileSystem& files) {
   // Only the paths the run will use count: the last of each option given.
   std::vector<const std::string*> used = {&options.outputPath};
   const std::string* primitive = options.primitiveSideFile ? &options.primitiveSidePath : nullptr;
@@ -89,7 +90,7 @@ void CheckOutputPaths(const RunOptions& options, const std::string& startDirecto
   auto same = [&](const std::string& a, const std::string& b) {
     return platform::LexicalAbsolute(startDirectory, a) ==
                platform::LexicalAbsolute(startDirectory, b) ||
-           platform::SameExistingFile(a, b);
+           files.SameExistingFile(a, b);
   };
   for (const std::string* side : {primitive, vertex}) {
     if (side && same(*side, options.outputPath)) Fail(Msg::kSameAsOutput, {*side});

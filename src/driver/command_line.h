@@ -8,6 +8,7 @@
 
 #include "common/messages.h"
 #include "common/records.h"
+#include "platform/file_system.h"
 
 namespace tamrosk2 {
 
@@ -39,7 +40,9 @@ std::span<const Msg> UsageLines();
 
 // Checks the output and side-file paths before any file is created: each must fit its
 // 512-byte buffer, no side file may be the TMD file itself, and no output may be one of the
-// scratch files of `startDirectory`. Ends the run with the matching message otherwise.
-void CheckOutputPaths(const RunOptions& options, const std::string& startDirectory);
+// scratch files of `startDirectory`; existing files are looked up in `files`. Ends the run with
+// the matching message otherwise.
+void CheckOutputPaths(const RunOptions& options, const std::string& startDirectory,
+                      platform::FileSystem& files = platform::RealFiles());
 
 }  // namespace tamrosk2

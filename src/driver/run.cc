@@ -15,25 +15,25 @@
 namespace tamrosk2 {
 namespace {
 
-void LinkModels(const CommandLine& commandLine, Console& console) {
+void LinkModels(const CommandLine& commandLine, Console& console, platform::FileSystem& files) {
   const RunOptions& options = commandLine.options;
-  std::optional<std::string> start = platform::CurrentDirectory();
-  CheckOutputPaths(options, start.value_or("/"));
+  std::optional<std::string> start = files.CurrentDirectory();
+  CheckOutputPaths(options, start.value_or("/"), files);
 
   // Runs that share a starting directory share its scratch file names: each waits for the
   // one before. Where the file system has no locks the run goes on unlocked.
-  platform::LockWorkingDirectory();
+  files.LockWorkingDirectory();
 
   // The scratch files live in the starting directory from here to the end of the run; a
   // fault leaves them behind, flushed, as they are closed on the way out.
   std::array<std::unique_ptr<platform::OutputFile>, kScratchNames.size()> scratch;
   for (size_t i = 0; i < kScratchNames.size(); ++i) {
-    scratch[i] = platform::OutputFile::CreateScratch(kScratchNames[i]);
+    scratch[i] = files.CreateScratch(kScratchNames[i]);
     if (!scratch[i]) Fail(Msg::kScratchCannotCreate, {kScratchNames[i]});
   }
 
   std::vector<ObjectSummary> summaries(commandLine.rsdNames.size());
-  RunContext context{options, console};
+  RunContext context{options, console, files};
   for (size_t i = 0; i < scratch.size(); ++i) context.scratch[i] = scratch[i].get();
 
   for (size_t j = 0; j < commandLine.rsdNames.size(); ++j) {
@@ -53,12 +53,12 @@ void LinkModels(const CommandLine& commandLine, Console& console) {
 
   AssembleTmd(context, summaries);
 
-  for (const char* name : kScratchNames) platform::DeleteFile(name);
+  for (const char* name : kScratchNames) files.Delete(name);
 }
 
 }  // namespace
 
-int Run(const std::vector<std::string>& args, Console& console) {
+int Run(const std::vector<std::string>& args, Console& console, platform::FileSystem& files) {
   console.Print(Msg::kBannerTitle);
   console.Print(Msg::kBannerSubtitle);
   try {
@@ -66,7 +66,7 @@ int Run(const std::vector<std::string>& args, Console& console) {
     if (commandLine.request == Request::kHelp) {
       for (Msg line : UsageLines()) console.Print(line);
     } else if (commandLine.request == Request::kLink) {
-      LinkModels(commandLine, console);
+      LinkModels(commandLine, console, files);
     }
     return 0;
   } catch (const Fault& fault) {

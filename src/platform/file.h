@@ -31,8 +31,11 @@ class InputFile {
   // or cannot be opened. `path` is kept as the name that messages show.
   static std::unique_ptr<InputFile> Open(std::string_view path);
 
-  // A file held in memory, for readers under test.
-  static std::unique_ptr<InputFile> FromBytes(std::string_view bytes, std::string_view name = "");
+  // A file held in memory, for readers under test. With `size` (not below bytes.size())
+  // it tells that size while only `bytes` can be read, like a disk whose reads fail there.
+  // Never fails.
+  static std::unique_ptr<InputFile> FromBytes(std::string_view bytes, std::string_view name = "",
+                                              int64_t size = -1);
 
   ~InputFile();
   InputFile(const InputFile&) = delete;
@@ -94,6 +97,7 @@ class InputFile {
   intptr_t handle_;  // -1 for a file held in memory
   std::string name_;
   std::vector<uint8_t> buffer_;
+  int64_t memorySize_ = 0;  // the size a file held in memory tells
   size_t next_ = 0;
   size_t end_ = 0;
   int64_t buffer_start_ = 0;  // file offset of buffer_[0]
@@ -121,6 +125,11 @@ class OutputFile {
   // place, as Create writes it. Returns nullptr when the file cannot be created; without the
   // memory for it, throws std::bad_alloc before any file exists.
   static std::unique_ptr<OutputFile> CreateReplacing(std::string_view path);
+
+  // A file held in memory, for tests: what is flushed is appended to `contents`, and a write
+  // beyond `limit` bytes in all fails like one to a full disk. Never fails.
+  static std::unique_ptr<OutputFile> InMemory(std::shared_ptr<std::string> contents,
+                                              std::string_view name, uint64_t limit);
 
   // Flushes and closes; a file that is destroyed without Close() is still flushed, so that
   // what a run wrote before a fault is in the file it leaves behind. A file of
@@ -151,6 +160,13 @@ class OutputFile {
   // Create with extra flags of the system's open call (POSIX).
   static std::unique_ptr<OutputFile> CreateWithFlags(std::string_view path, int flags);
 
+  // Writes all `size` bytes to the file, in memory or through the system's write call.
+  // Returns false when any is not written.
+  bool WriteOut(const uint8_t* data, size_t size);
+  // The system's part: its write call, and its close. Return false on failure.
+  bool WriteToSystem(const uint8_t* data, size_t size);
+  bool CloseSystemFile();
+
   static constexpr size_t kBufferSize = 64 * 1024;
 
   intptr_t handle_;
@@ -162,6 +178,8 @@ class OutputFile {
   // becomes, made before the file exists so that deleting or renaming it takes no memory.
   std::string temporary_;
   std::string final_;
+  std::shared_ptr<std::string> memory_;  // the contents of a file held in memory
+  uint64_t memoryLimit_ = 0;
 };
 
 // A scratch file of the working directory that runs take turns with: from before it is
@@ -169,6 +187,8 @@ class OutputFile {
 // that holds it waits for no other lock, so no two runs can wait for each other, and it is
 // not the working directory's own lock (LockWorkingDirectory), which a run whose starting
 // directory this is holds for its whole length.
+class FileSystem;
+
 class LockedScratchFile {
  public:
   // Waits until no other run holds the file `path` of the working directory, then holds it.
@@ -176,6 +196,10 @@ class LockedScratchFile {
   // when the file cannot be opened or created, or its name is a symbolic link. Where the file
   // system offers no lock the file is held unlocked, as the working directory is.
   static std::unique_ptr<LockedScratchFile> Take(std::string_view path);
+
+  // The file `path` of `files`, held without a lock: for a file system that one run alone
+  // uses (files held in memory). Never fails.
+  static std::unique_ptr<LockedScratchFile> Unlocked(FileSystem& files, std::string_view path);
 
   // Releases the lock; a file not deleted stays, with everything written to it. The files of
   // CreateWriter and OpenReader must be gone first.
@@ -195,8 +219,14 @@ class LockedScratchFile {
  private:
   LockedScratchFile(intptr_t handle, std::string path) : handle_(handle), path_(std::move(path)) {}
 
-  intptr_t handle_;   // POSIX: the locked descriptor; Windows: the mutex held, or -1
-  std::string path_;  // the name as given
+  // The system's part of CreateWriter, OpenReader and the destructor.
+  std::unique_ptr<OutputFile> CreateSystemWriter();
+  std::unique_ptr<InputFile> OpenSystemReader();
+  void Release();
+
+  intptr_t handle_;              // POSIX: the locked descriptor; Windows: the mutex held, or -1
+  std::string path_;             // the name as given
+  FileSystem* files_ = nullptr;  // when held through a file system by name
 };
 
 // Deletes a file by its name as given. Returns false when it could not be deleted. Takes no
@@ -225,6 +255,11 @@ class SavedDirectory {
   // Remembers the current working directory. Returns nothing when it can be neither opened
   // nor named.
   static std::optional<SavedDirectory> Save();
+
+  // A directory remembered by its name alone, for file systems other than the system's.
+  // Never fails.
+  static SavedDirectory Named(std::string path) { return SavedDirectory(-1, std::move(path)); }
+  const std::string& path() const { return path_; }
 
   SavedDirectory(SavedDirectory&& other) noexcept;
   SavedDirectory& operator=(SavedDirectory&& other) noexcept;

@@ -233,7 +233,7 @@ bool InputFile::SeekOutsideBuffer(int64_t target) {
 }
 
 int64_t InputFile::Size() const {
-  if (handle_ < 0) return static_cast<int64_t>(buffer_.size());
+  if (handle_ < 0) return memorySize_;
   struct stat info;
   if (fstat(static_cast<int>(handle_), &info) != 0) return -1;
   return static_cast<int64_t>(info.st_size);
@@ -242,11 +242,8 @@ int64_t InputFile::Size() const {
 // ---------------------------------------------------------------------------------------------
 // OutputFile
 
-OutputFile::OutputFile(intptr_t handle, std::string name)
-    : handle_(handle), name_(std::move(name)), buffer_(kBufferSize) {}
-
 OutputFile::~OutputFile() {
-  if (handle_ >= 0) Close();
+  Close();
   if (!temporary_.empty()) unlink(temporary_.c_str());
 }
 
@@ -300,33 +297,11 @@ bool OutputFile::Commit() {
   return written;
 }
 
-void OutputFile::Write(const void* data, size_t size) {
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  if (size >= kBufferSize) {
-    Flush();
-    if (!WriteAll(static_cast<int>(handle_), bytes, size)) failed_ = true;
-    return;
-  }
-  if (used_ + size > kBufferSize) Flush();
-  std::memcpy(buffer_.data() + used_, bytes, size);
-  used_ += size;
+bool OutputFile::WriteToSystem(const uint8_t* data, size_t size) {
+  return WriteAll(static_cast<int>(handle_), data, size);
 }
 
-bool OutputFile::Flush() {
-  if (used_ > 0 && handle_ >= 0) {
-    if (!WriteAll(static_cast<int>(handle_), buffer_.data(), used_)) failed_ = true;
-    used_ = 0;
-  }
-  return !failed_;
-}
-
-bool OutputFile::Close() {
-  if (handle_ < 0) return !failed_;
-  Flush();
-  if (close(static_cast<int>(handle_)) != 0) failed_ = true;
-  handle_ = -1;
-  return !failed_;
-}
+bool OutputFile::CloseSystemFile() { return close(static_cast<int>(handle_)) == 0; }
 
 // ---------------------------------------------------------------------------------------------
 // LockedScratchFile
@@ -360,13 +335,13 @@ std::unique_ptr<LockedScratchFile> LockedScratchFile::Take(std::string_view path
   }
 }
 
-LockedScratchFile::~LockedScratchFile() {
+void LockedScratchFile::Release() {
   // The lock goes with the last descriptor of the open file: those of the writer and the
   // reader share it, so it cannot be released while either is open.
   if (handle_ >= 0) close(static_cast<int>(handle_));
 }
 
-std::unique_ptr<OutputFile> LockedScratchFile::CreateWriter() {
+std::unique_ptr<OutputFile> LockedScratchFile::CreateSystemWriter() {
   int fd = static_cast<int>(handle_);
   if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) return nullptr;
   int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -374,7 +349,7 @@ std::unique_ptr<OutputFile> LockedScratchFile::CreateWriter() {
   return std::unique_ptr<OutputFile>(new OutputFile(copy, path_));
 }
 
-std::unique_ptr<InputFile> LockedScratchFile::OpenReader() {
+std::unique_ptr<InputFile> LockedScratchFile::OpenSystemReader() {
   // The reader reads in place from offset 0, whatever the shared position.
   int copy = fcntl(static_cast<int>(handle_), F_DUPFD_CLOEXEC, 0);
   if (copy < 0) return nullptr;
@@ -382,8 +357,6 @@ std::unique_ptr<InputFile> LockedScratchFile::OpenReader() {
   file->buffer_.resize(InputFile::kBufferSize);
   return file;
 }
-
-bool LockedScratchFile::Delete() { return DeleteFile(path_); }
 
 // ---------------------------------------------------------------------------------------------
 // Deleting and directories

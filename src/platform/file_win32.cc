@@ -356,7 +356,7 @@ bool InputFile::SeekOutsideBuffer(int64_t target) {
 }
 
 int64_t InputFile::Size() const {
-  if (handle_ == kNoHandle) return static_cast<int64_t>(buffer_.size());
+  if (handle_ == kNoHandle) return memorySize_;
   LARGE_INTEGER size;
   if (!GetFileSizeEx(ToHandle(handle_), &size)) return -1;
   return static_cast<int64_t>(size.QuadPart);
@@ -365,11 +365,8 @@ int64_t InputFile::Size() const {
 // ---------------------------------------------------------------------------------------------
 // OutputFile
 
-OutputFile::OutputFile(intptr_t handle, std::string name)
-    : handle_(handle), name_(std::move(name)), buffer_(kBufferSize) {}
-
 OutputFile::~OutputFile() {
-  if (handle_ != kNoHandle) Close();
+  Close();
   if (!temporary_.empty()) DeleteFileA(temporary_.c_str());
 }
 
@@ -435,33 +432,11 @@ std::unique_ptr<OutputFile> OutputFile::CreateScratch(std::string_view path) {
   return Create(path);
 }
 
-void OutputFile::Write(const void* data, size_t size) {
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  if (size >= kBufferSize) {
-    Flush();
-    if (!WriteAll(ToHandle(handle_), bytes, size)) failed_ = true;
-    return;
-  }
-  if (used_ + size > kBufferSize) Flush();
-  std::memcpy(buffer_.data() + used_, bytes, size);
-  used_ += size;
+bool OutputFile::WriteToSystem(const uint8_t* data, size_t size) {
+  return WriteAll(ToHandle(handle_), data, size);
 }
 
-bool OutputFile::Flush() {
-  if (used_ > 0 && handle_ != kNoHandle) {
-    if (!WriteAll(ToHandle(handle_), buffer_.data(), used_)) failed_ = true;
-    used_ = 0;
-  }
-  return !failed_;
-}
-
-bool OutputFile::Close() {
-  if (handle_ == kNoHandle) return !failed_;
-  Flush();
-  if (!CloseHandle(ToHandle(handle_))) failed_ = true;
-  handle_ = kNoHandle;
-  return !failed_;
-}
+bool OutputFile::CloseSystemFile() { return CloseHandle(ToHandle(handle_)) != 0; }
 
 // ---------------------------------------------------------------------------------------------
 // LockedScratchFile
@@ -486,19 +461,17 @@ std::unique_ptr<LockedScratchFile> LockedScratchFile::Take(std::string_view path
   return std::unique_ptr<LockedScratchFile>(new LockedScratchFile(handle, std::string(path)));
 }
 
-LockedScratchFile::~LockedScratchFile() {
+void LockedScratchFile::Release() {
   if (handle_ == kNoHandle) return;
   ReleaseMutex(ToHandle(handle_));
   CloseHandle(ToHandle(handle_));
 }
 
-std::unique_ptr<OutputFile> LockedScratchFile::CreateWriter() {
+std::unique_ptr<OutputFile> LockedScratchFile::CreateSystemWriter() {
   return OutputFile::CreateScratch(path_);
 }
 
-std::unique_ptr<InputFile> LockedScratchFile::OpenReader() { return InputFile::Open(path_); }
-
-bool LockedScratchFile::Delete() { return DeleteFile(path_); }
+std::unique_ptr<InputFile> LockedScratchFile::OpenSystemReader() { return InputFile::Open(path_); }
 
 // ---------------------------------------------------------------------------------------------
 // Deleting and directories

@@ -51,7 +51,7 @@ int32_t ParseTextureCount(const char* line) {
   return static_cast<int32_t>(count);
 }
 
-std::vector<TextureEntry> ReadTextureTable(InputFile& rsd) {
+std::vector<TextureEntry> ReadTextureTable(InputFile& rsd, platform::FileSystem& files) {
   char line[kLineCapacity];
   int32_t textureCount = -1;
   while (textureCount == -1) {
@@ -64,42 +64,43 @@ std::vector<TextureEntry> ReadTextureTable(InputFile& rsd) {
     ReadDescriptionLine(rsd, line);
     // 0xFFFF in either half is the no-entry value, which a CLUT at Y 1023 from X 1008 on
     // also gives: such a line fills no slot, like a line that names no texture.
-    std::optional<TextureEntry> entry = ReadTextureEntry(line);
+    std::optional<TextureEntry> entry = ReadTextureEntry(line, files);
     if (entry && !entry->IsNoEntry()) textures.push_back(*entry);
   }
   return textures;
 }
 
 void ReadRsdDescription(RunContext& context, const std::string& name, ObjectSummary& summary) {
-  std::unique_ptr<InputFile> rsd = InputFile::Open(name);
+  platform::FileSystem& files = context.files;
+  std::unique_ptr<InputFile> rsd = files.OpenInput(name);
   if (!rsd) Fail(Msg::kRsdCannotOpen, {name});
 
   // Every name inside the description is resolved in the description's own directory.
   std::optional<platform::SavedDirectory> saved;
   std::string directory = DirectoryPart(name);
   if (!directory.empty()) {
-    saved = platform::SavedDirectory::Save();
-    if (!saved || !platform::ChangeDirectory(directory)) Fail(Msg::kDirectoryWrong);
+    saved = files.SaveDirectory();
+    if (!saved || !files.ChangeDirectory(directory)) Fail(Msg::kDirectoryWrong);
   }
 
   // The PLY, MAT and GRP lines, in this order; each search starts behind the line before.
   char line[kLineCapacity];
   static constexpr std::array<const char*, 3> kKeywords = {"PLY", "MAT", "GRP"};
-  std::array<std::unique_ptr<InputFile>, 3> files;
+  std::array<std::unique_ptr<InputFile>, 3> opened;
   for (size_t k = 0; k < kKeywords.size(); ++k) {
     const char* value = nullptr;
     while (value == nullptr) {
       ReadDescriptionLine(*rsd, line);
       value = FindKeywordValue(line, kKeywords[k]);
     }
-    files[k] = InputFile::Open(value);
-    if (!files[k]) Fail(Msg::kModelFileCannotOpen, {value, kKeywords[k]});
+    opened[k] = files.OpenInput(value);
+    if (!opened[k]) Fail(Msg::kModelFileCannotOpen, {value, kKeywords[k]});
   }
-  InputFile& ply = *files[0];
-  InputFile& mat = *files[1];
-  InputFile& grp = *files[2];
+  InputFile& ply = *opened[0];
+  InputFile& mat = *opened[1];
+  InputFile& grp = *opened[2];
 
-  std::vector<TextureEntry> textures = ReadTextureTable(*rsd);
+  std::vector<TextureEntry> textures = ReadTextureTable(*rsd, files);
 
   ModelCounts counts;
   ReadPlyCounts(ply, counts);
@@ -122,8 +123,8 @@ void ReadRsdDescription(RunContext& context, const std::string& name, ObjectSumm
   summary.primitiveCount = counts.materialCount;
 
   rsd.reset();
-  for (std::unique_ptr<InputFile>& file : files) file.reset();
-  if (saved) saved->Restore();
+  for (std::unique_ptr<InputFile>& file : opened) file.reset();
+  if (saved) files.RestoreDirectory(*saved);
 }
 
 }  // namespace tamrosk2

@@ -21,8 +21,10 @@ void ReadRsdDescription(RunContext& context, const std::string& name, ObjectSumm
 
 // Reads lines of the description up to its NTEX line, then one TEX line per texture (other
 // lines in between are passed over); the n-th TEX line fills slot n - 1 whatever number its
-// brackets hold. A description that ends first ends the run with the RSD error message.
-std::vector<TextureEntry> ReadTextureTable(platform::InputFile& rsd);
+// brackets hold; its TIM files are opened in `files`. A description that ends first ends the
+// run with the RSD error message.
+std::vector<TextureEntry> ReadTextureTable(platform::InputFile& rsd,
+                                           platform::FileSystem& files = platform::RealFiles());
 
 // The texture count of an NTEX line: -1 when the line holds no "NTEX", 0 for an empty value.
 // A value that holds anything but digits, or exceeds 2147483647, ends the run with the

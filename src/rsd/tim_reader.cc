@@ -23,7 +23,7 @@ void ReadHeader(platform::InputFile& tim, uint8_t* header, size_t size) {
 
 }  // namespace
 
-std::optional<TextureEntry> ReadTextureEntry(const char* line) {
+std::optional<TextureEntry> ReadTextureEntry(const char* line, platform::FileSystem& files) {
   if (std::strstr(line, "TEX[") == nullptr) return std::nullopt;
   // The name follows the first ']' of the line, wherever the "TEX[" stands.
   const char* bracket = std::strchr(line, ']');
@@ -32,7 +32,7 @@ std::optional<TextureEntry> ReadTextureEntry(const char* line) {
   while (*name == ' ' || *name == '\t' || *name == '=') ++name;
   if (*name == '\0') return std::nullopt;
 
-  std::unique_ptr<platform::InputFile> tim = platform::InputFile::Open(name);
+  std::unique_ptr<platform::InputFile> tim = files.OpenInput(name);
   if (!tim) Fail(Msg::kTimCannotOpen, {name});
 
   uint8_t fileHeader[kFileHeaderBytes];

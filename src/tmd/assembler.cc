@@ -36,8 +36,8 @@ SectionSums SumSections(std::span<const ObjectSummary> summaries) {
   return sums;
 }
 
-std::unique_ptr<platform::InputFile> OpenScratch(const char* name) {
-  std::unique_ptr<platform::InputFile> file = platform::InputFile::Open(name);
+std::unique_ptr<platform::InputFile> OpenScratch(platform::FileSystem& files, const char* name) {
+  std::unique_ptr<platform::InputFile> file = files.OpenInput(name);
   if (!file) Fail(Msg::kScratchCannotCreate, {name});
   return file;
 }
@@ -93,8 +93,8 @@ struct GroupExtent {
 // nothing and counts as failed, like one whose writes fail.
 class SideFile {
  public:
-  void Create(const std::string& path) {
-    file_ = platform::OutputFile::Create(path);
+  void Create(platform::FileSystem& files, const std::string& path) {
+    file_ = files.CreateOutput(path);
     if (!file_) failed_ = true;
   }
   platform::OutputFile* get() const { return file_.get(); }
@@ -116,7 +116,7 @@ void AssembleTmd(RunContext& context, std::span<const ObjectSummary> summaries) 
   Console& console = context.console;
   const bool grouped = options.groupMode != 0;
 
-  std::unique_ptr<platform::OutputFile> tmd = platform::OutputFile::Create(options.outputPath);
+  std::unique_ptr<platform::OutputFile> tmd = context.files.CreateOutput(options.outputPath);
   if (!tmd) Fail(Msg::kTmdCannotOpen, {options.outputPath});
 
   const uint32_t objectCount =
@@ -126,7 +126,8 @@ void AssembleTmd(RunContext& context, std::span<const ObjectSummary> summaries) 
   tmd->Write(header, sizeof header);
 
   std::array<std::unique_ptr<platform::InputFile>, kScratchNames.size()> scratch;
-  for (size_t i = 0; i < scratch.size(); ++i) scratch[i] = OpenScratch(kScratchNames[i]);
+  for (size_t i = 0; i < scratch.size(); ++i)
+    scratch[i] = OpenScratch(context.files, kScratchNames[i]);
   platform::InputFile& prim = *scratch[kPrimScratch];
   platform::InputFile& vert = *scratch[kVertScratch];
   platform::InputFile& noml = *scratch[kNomlScratch];
@@ -186,7 +187,7 @@ void AssembleTmd(RunContext& context, std::span<const ObjectSummary> summaries) 
   }
 
   SideFile primitiveSide;
-  if (options.primitiveSideFile) primitiveSide.Create(options.primitiveSidePath);
+  if (options.primitiveSideFile) primitiveSide.Create(context.files, options.primitiveSidePath);
   if (grouped) {
     // The second walk over the group lists yields the very lists that were measured.
     if (!grp.Seek(0, platform::SeekFrom::kStart)) Fail(Msg::kFileEnded, {grp.name()});
@@ -200,7 +201,8 @@ void AssembleTmd(RunContext& context, std::span<const ObjectSummary> summaries) 
   primitiveSide.Close();
 
   SideFile vertexSide;
-  if (options.vertexSideFile || options.normalSideFile) vertexSide.Create(options.vertexSidePath);
+  if (options.vertexSideFile || options.normalSideFile)
+    vertexSide.Create(context.files, options.vertexSidePath);
   writer.CopyWords(vert, sums.vertexBytes / kTmdWordBytes,
                    options.vertexSideFile ? vertexSide.get() : nullptr);
   writer.CopyWords(noml, sums.normalBytes / kTmdWordBytes,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/fault.h"
+#include "platform/memory_file_system.h"
 #include "scan/scanner.h"
 #include "support/test_support.h"
 
@@ -14,9 +15,9 @@ namespace tamrosk2 {
 namespace {
 
 using platform::InputFile;
+using platform::MemoryFileSystem;
 using platform::OutputFile;
 using testing::Sjis;
-using testing::TempDir;
 using testing::U32;
 
 constexpr const char* kNoFault = "(no fault)";
@@ -36,18 +37,18 @@ struct GroupRun {
   std::string fault = kNoFault;
 };
 
-// Reads `text` as the GRP file "model.grp" into a group scratch file in a temporary
-// directory, with `groupTotal` as the groups of the run so far.
+// Reads `text` as the GRP file "model.grp" into a group scratch file held in memory, with
+// `groupTotal` as the groups of the run so far.
 GroupRun ReadGrp(const std::string& text, int32_t packetCount = 1000, int32_t groupTotal = 0) {
-  TempDir dir;
+  MemoryFileSystem files;
   RunOptions options;
   options.groupMode = 1;
   Console console;
-  RunContext context{options, console};
+  RunContext context{options, console, files};
   context.groupTotal = groupTotal;
   GroupRun run;
   {
-    auto scratch = OutputFile::Create(dir.Join("~grp.tmp"));
+    auto scratch = files.CreateScratch("~grp.tmp");
     context.scratch[kGrpScratch] = scratch.get();
     auto grp = InputFile::FromBytes(text, "model.grp");
     try {
@@ -57,7 +58,7 @@ GroupRun ReadGrp(const std::string& text, int32_t packetCount = 1000, int32_t gr
     }
     EXPECT_TRUE(scratch->Close());
   }
-  run.scratch = testing::ReadFile(dir.Join("~grp.tmp"));
+  run.scratch = files.Contents("~grp.tmp").value_or("");
   run.groupTotal = context.groupTotal;
   run.console = console.captured();
   return run;
@@ -271,11 +272,11 @@ TEST(ReadGroups, ProgressAfterEachGroup) {
 }
 
 TEST(ReadGroups, AppendsToWhatTheScratchFileHolds) {
-  TempDir dir;
+  MemoryFileSystem files;
   RunOptions options;
   Console console;
-  RunContext context{options, console};
-  auto scratch = OutputFile::Create(dir.Join("~grp.tmp"));
+  RunContext context{options, console, files};
+  auto scratch = files.CreateScratch("~grp.tmp");
   context.scratch[kGrpScratch] = scratch.get();
   auto first = InputFile::FromBytes("1\ng 1 2\n0-1\n", "a.grp");
   auto second = InputFile::FromBytes("2\ng 1 1\n0\ng 1 1\n1\n", "b.grp");
@@ -283,7 +284,7 @@ TEST(ReadGroups, AppendsToWhatTheScratchFileHolds) {
   EXPECT_EQ(ReadGroups(context, *second, 2), 2);
   EXPECT_EQ(context.groupTotal, 3);
   ASSERT_TRUE(scratch->Close());
-  EXPECT_EQ(testing::ReadFile(dir.Join("~grp.tmp")), Words({2, 0, 1, 1, 0, 1, 1}));
+  EXPECT_EQ(files.Contents("~grp.tmp").value_or(""), Words({2, 0, 1, 1, 0, 1, 1}));
 }
 
 }  // namespace

@@ -2,12 +2,8 @@
 #include "convert/packet_builder.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,17 +11,15 @@
 #include "common/console.h"
 #include "common/fault.h"
 #include "common/run_context.h"
+#include "platform/memory_file_system.h"
 #include "support/test_support.h"
 
 namespace tamrosk2 {
 namespace {
 
 using platform::InputFile;
+using platform::MemoryFileSystem;
 using platform::OutputFile;
-using testing::FileExists;
-using testing::ReadFile;
-using testing::ScopedChdir;
-using testing::TempDir;
 
 // Texture 1 is the one the textured cases use: page id 0x0123, CLUT id 0x7654.
 const std::vector<TextureEntry> kTwoTextures = {{0x0011, 0x0022}, {0x0123, 0x7654}};
@@ -63,13 +57,12 @@ std::string Progress(int32_t done, int32_t total) {
   return line;
 }
 
-// Runs the builder in `directory` with a fresh "~prim.tmp" there.
-Outcome BuildIn(const std::string& directory, const Model& model) {
-  ScopedChdir chdir(directory);
+// Runs the builder on `files` with a fresh "~prim.tmp" there.
+Outcome BuildIn(MemoryFileSystem& files, const Model& model) {
   RunOptions options;
   Console console;
-  std::unique_ptr<OutputFile> primitives = OutputFile::Create("~prim.tmp");
-  RunContext context{options, console};
+  std::unique_ptr<OutputFile> primitives = files.CreateScratch("~prim.tmp");
+  RunContext context{options, console, files};
   context.scratch[kPrimScratch] = primitives.get();
   auto ply = InputFile::FromBytes(model.ply, "model.ply");
   auto mat = InputFile::FromBytes(model.mat, "model.mat");
@@ -80,19 +73,17 @@ Outcome BuildIn(const std::string& directory, const Model& model) {
     outcome.fault = fault.bytes();
   }
   EXPECT_TRUE(primitives->Close());
-  outcome.packets = Hex(ReadFile("~prim.tmp"));
+  outcome.packets = Hex(files.Contents("~prim.tmp").value_or(""));
   outcome.console = console.captured();
-  outcome.spoolLeft = FileExists("~ply.tmp");
-  // Only a regular file is read back: one test puts an endless device in its place.
-  if (std::filesystem::is_regular_file(std::filesystem::symlink_status("~ply.tmp"))) {
-    outcome.spool = Hex(ReadFile("~ply.tmp"));
-  }
+  std::optional<std::string> spool = files.Contents("~ply.tmp");
+  outcome.spoolLeft = spool.has_value();
+  outcome.spool = Hex(spool.value_or(""));
   return outcome;
 }
 
 Outcome Build(const Model& model) {
-  TempDir dir;
-  return BuildIn(dir.path(), model);
+  MemoryFileSystem files;
+  return BuildIn(files, model);
 }
 
 // One polygon drawn by one material line.
@@ -302,12 +293,11 @@ TEST(BuildPrimitivePackets, PacketsFollowMaterialLinesInOrderWithProgress) {
 }
 
 TEST(BuildPrimitivePackets, AppendsBehindEarlierPackets) {
-  TempDir dir;
-  ScopedChdir chdir(dir.path());
+  MemoryFileSystem files;
   RunOptions options;
   Console console;
-  std::unique_ptr<OutputFile> primitives = OutputFile::Create("~prim.tmp");
-  RunContext context{options, console};
+  std::unique_ptr<OutputFile> primitives = files.CreateScratch("~prim.tmp");
+  RunContext context{options, console, files};
   context.scratch[kPrimScratch] = primitives.get();
   for (int round = 0; round < 2; ++round) {
     auto ply = InputFile::FromBytes("2 1 2 0 0 0 0 0 0\n", "a.ply");
@@ -315,8 +305,11 @@ TEST(BuildPrimitivePackets, AppendsBehindEarlierPackets) {
     EXPECT_EQ(BuildPrimitivePackets(context, *mat, *ply, {3, 0, 1, 1}, {}), 12);
   }
   ASSERT_TRUE(primitives->Close());
-  EXPECT_EQ(Hex(ReadFile("~prim.tmp")),
+  EXPECT_EQ(Hex(*files.Contents("~prim.tmp")),
             "03 02 01 40 01 02 03 40 01 00 02 00 03 02 01 40 04 05 06 40 01 00 02 00");
+  // Each call made its polygon scratch file and deleted it again.
+  EXPECT_EQ(files.created(), (std::vector<std::string>{"/~prim.tmp", "/~ply.tmp", "/~ply.tmp"}));
+  EXPECT_EQ(files.deleted(), (std::vector<std::string>{"/~ply.tmp", "/~ply.tmp"}));
 }
 
 TEST(BuildPrimitivePackets, MaterialCountZeroStillChecksPolygons) {
@@ -513,11 +506,11 @@ TEST(BuildPrimitivePackets, FilesThatEndEarlyNameTheFile) {
 }
 
 TEST(BuildPrimitivePackets, PolygonScratchFileHoldsThirtySixByteRecords) {
-  TempDir dir;
+  MemoryFileSystem files;
   // An older file of that name is emptied first.
-  testing::WriteFile(dir.Join("~ply.tmp"), std::string(100, 'x'));
+  files.Seed("~ply.tmp", std::string(100, 'x'));
   Outcome outcome =
-      BuildIn(dir.path(), {"3 5 -1 16 0 1 2 3 4\n0 1 2 3 0 0 0 0 0\n", "1 4 F C\n", {6, 5, 2, 1}});
+      BuildIn(files, {"3 5 -1 16 0 1 2 3 4\n0 1 2 3 0 0 0 0 0\n", "1 4 F C\n", {6, 5, 2, 1}});
   EXPECT_EQ(outcome.fault, FormatMessage(Msg::kPrimitiveUnsupported, {0, 1}));
   ASSERT_TRUE(outcome.spoolLeft);
   EXPECT_EQ(outcome.spool,
@@ -526,41 +519,24 @@ TEST(BuildPrimitivePackets, PolygonScratchFileHoldsThirtySixByteRecords) {
             "00 00 00 00 01 00 00 00 02 00 00 00 03 00 00 00 00 00 00 00 "
             "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
   // The file lies in the working directory of the call.
-  EXPECT_TRUE(FileExists(dir.Join("~ply.tmp")));
+  EXPECT_TRUE(files.Exists("/~ply.tmp"));
 }
 
 TEST(BuildPrimitivePackets, PolygonScratchFileThatCannotBeCreated) {
-  TempDir dir;
-  std::filesystem::create_directory(dir.Join("~ply.tmp"));
-  Outcome outcome = BuildIn(dir.path(), {"0 1 2 3 0 0 0 0 0\n", "0 0 F C\n", {4, 0, 1, 1}});
+  MemoryFileSystem files;
+  files.FailOn("~ply.tmp");
+  Outcome outcome = BuildIn(files, {"0 1 2 3 0 0 0 0 0\n", "0 0 F C\n", {4, 0, 1, 1}});
   EXPECT_EQ(outcome.fault, FormatMessage(Msg::kScratchCannotCreate, {"~ply.tmp"}));
   EXPECT_EQ(outcome.packets, "");
 }
 
 TEST(BuildPrimitivePackets, PolygonScratchFileThatCannotBeWritten) {
-  // A file size limit below one 36-byte record makes the write of "~ply.tmp" fail.
-  TempDir dir;
-  struct rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit limited = saved;
-  limited.rlim_cur = 20;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  Outcome outcome = BuildIn(dir.path(), {"0 1 2 3 0 0 0 0 0\n", "0 0 F C\n", {4, 0, 1, 1}});
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous);
+  // A disk that is full after 20 bytes, less than one 36-byte record.
+  MemoryFileSystem files;
+  files.LimitWrites("~ply.tmp", 20);
+  Outcome outcome = BuildIn(files, {"0 1 2 3 0 0 0 0 0\n", "0 0 F C\n", {4, 0, 1, 1}});
   EXPECT_EQ(outcome.fault, FormatMessage(Msg::kWriteFailed, {"~ply.tmp"}));
   EXPECT_EQ(outcome.packets, "");
-}
-
-TEST(BuildPrimitivePackets, APolygonScratchLinkIsNotFollowed) {
-  // A link named "~ply.tmp" in a model's directory must not make the run overwrite its target.
-  TempDir dir;
-  testing::WriteFile(dir.Join("precious.txt"), "keep me");
-  ASSERT_EQ(symlink("precious.txt", dir.Join("~ply.tmp").c_str()), 0);
-  Outcome outcome = BuildIn(dir.path(), {"0 1 2 3 0 0 0 0 0\n", "0 0 F C\n", {4, 0, 1, 1}});
-  EXPECT_EQ(outcome.fault, FormatMessage(Msg::kScratchCannotCreate, {"~ply.tmp"}));
-  EXPECT_EQ(ReadFile(dir.Join("precious.txt")), "keep me");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/fault.h"
+#include "platform/memory_file_system.h"
 #include "scan/scanner.h"
 #include "support/test_support.h"
 
@@ -16,8 +17,8 @@ namespace tamrosk2 {
 namespace {
 
 using platform::InputFile;
+using platform::MemoryFileSystem;
 using platform::OutputFile;
-using testing::TempDir;
 using testing::U16;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -287,19 +288,19 @@ struct SectionRun {
 };
 
 SectionRun WriteSection(const std::string& text, int32_t count, VectorKind kind) {
-  TempDir dir;
+  MemoryFileSystem files;
   RunOptions options;
   Console console;
-  RunContext context{options, console};
+  RunContext context{options, console, files};
   SectionRun run;
   {
-    auto scratch = OutputFile::Create(dir.Join("~vert.tmp"));
+    auto scratch = files.CreateScratch("~vert.tmp");
     auto ply = InputFile::FromBytes(text, "model.ply");
     run.fault =
         FaultOf([&] { run.result = WriteVectorSection(context, *ply, *scratch, count, kind); });
     EXPECT_TRUE(scratch->Close());
   }
-  run.bytes = testing::ReadFile(dir.Join("~vert.tmp"));
+  run.bytes = files.Contents("~vert.tmp").value_or("");
   run.console = console.captured();
   return run;
 }
@@ -354,12 +355,12 @@ TEST(WriteVectorSection, SectionsFollowTheCountsLineInOrder) {
       "-1 -2 -3\n"
       "0 0 1\n"
       "0 0 1 0 0 0 0 0 0\n";
-  TempDir dir;
+  MemoryFileSystem files;
   RunOptions options;
   Console console;
-  RunContext context{options, console};
-  auto vert = OutputFile::Create(dir.Join("~vert.tmp"));
-  auto noml = OutputFile::Create(dir.Join("~noml.tmp"));
+  RunContext context{options, console, files};
+  auto vert = files.CreateScratch("~vert.tmp");
+  auto noml = files.CreateScratch("~noml.tmp");
   auto file = InputFile::FromBytes(ply, "model.ply");
   ModelCounts counts;
   ReadPlyCounts(*file, counts);
@@ -370,19 +371,19 @@ TEST(WriteVectorSection, SectionsFollowTheCountsLineInOrder) {
   EXPECT_STREQ(line, "0 0 1 0 0 0 0 0 0");
   ASSERT_TRUE(vert->Close());
   ASSERT_TRUE(noml->Close());
-  EXPECT_EQ(testing::ReadFile(dir.Join("~vert.tmp")),
+  EXPECT_EQ(files.Contents("~vert.tmp").value_or(""),
             Entry(1, 2, 3) + Entry(0xFFFF, 0xFFFE, 0xFFFD));
-  EXPECT_EQ(testing::ReadFile(dir.Join("~noml.tmp")), Entry(0, 0, 0x1000));
+  EXPECT_EQ(files.Contents("~noml.tmp").value_or(""), Entry(0, 0, 0x1000));
   EXPECT_EQ(console.captured(), "    1/    2\r    2/    2\r    1/    1\r");
 }
 
 TEST(WriteVectorSection, WithNoVerticesTheNormalsStartBehindTheCountsLine) {
-  TempDir dir;
+  MemoryFileSystem files;
   RunOptions options;
   Console console;
-  RunContext context{options, console};
-  auto vert = OutputFile::Create(dir.Join("~vert.tmp"));
-  auto noml = OutputFile::Create(dir.Join("~noml.tmp"));
+  RunContext context{options, console, files};
+  auto vert = files.CreateScratch("~vert.tmp");
+  auto noml = files.CreateScratch("~noml.tmp");
   auto file = InputFile::FromBytes("0 1 0\n0.5 0.5 0.5\n", "model.ply");
   ModelCounts counts;
   ReadPlyCounts(*file, counts);
@@ -390,8 +391,8 @@ TEST(WriteVectorSection, WithNoVerticesTheNormalsStartBehindTheCountsLine) {
   EXPECT_EQ(WriteVectorSection(context, *file, *noml, counts.normalCount, VectorKind::kNormal), 8);
   ASSERT_TRUE(vert->Close());
   ASSERT_TRUE(noml->Close());
-  EXPECT_EQ(testing::ReadFile(dir.Join("~vert.tmp")), "");
-  EXPECT_EQ(testing::ReadFile(dir.Join("~noml.tmp")), Entry(0x0800, 0x0800, 0x0800));
+  EXPECT_EQ(files.Contents("~vert.tmp").value_or(""), "");
+  EXPECT_EQ(files.Contents("~noml.tmp").value_or(""), Entry(0x0800, 0x0800, 0x0800));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -226,6 +227,16 @@ TEST(Paths, LexicalAbsoluteResolvesDotsAndBackslashes) {
 }
 
 #include "locked_scratch_cases.inc"
+
+TEST(LockedScratchFile, RefusesASymbolicLinkOfItsName) {
+  // A link named "~ply.tmp" in a model's directory must not make a run overwrite its target.
+  TempDir dir;
+  ScopedChdir inside(dir.path());
+  WriteFile(dir.Join("precious.txt"), "keep me");
+  ASSERT_EQ(symlink("precious.txt", dir.Join("~ply.tmp").c_str()), 0);
+  EXPECT_FALSE(LockedScratchFile::Take("~ply.tmp"));
+  EXPECT_EQ(ReadFile(dir.Join("precious.txt")), "keep me");
+}
 
 }  // namespace
 }  // namespace tamrosk2::platform

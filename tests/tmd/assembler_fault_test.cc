@@ -3,8 +3,6 @@
 // cut short.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "common/messages.h"
 #include "tmd/assembler.h"
 #include "tmd/assembly_fixture.h"
@@ -39,7 +37,7 @@ TEST_F(AssembleTmdFault, AnOutputFileThatCannotBeCreatedStopsBeforeAnythingIsWri
   EXPECT_EQ(*fault, FormatMessage(Msg::kTmdCannotOpen, {"missing\\out.tmd"}));
   EXPECT_EQ(*fault, Sjis("missing\\out.tmd:指定のTMDﾌｧｲﾙを開けません.\n"));
   EXPECT_EQ(printed, "");
-  EXPECT_FALSE(FileExists(dir.Join("p.bin")));
+  EXPECT_FALSE(files.Exists("p.bin"));
   // The scratch files are left as they were.
   EXPECT_EQ(Read("~prim.tmp"), kScratch.prim);
 }
@@ -48,7 +46,7 @@ TEST_F(AssembleTmdFault, AScratchFileThatCannotBeReopenedIsNamed) {
   for (const char* name : {"~prim.tmp", "~vert.tmp", "~noml.tmp", "~grp.tmp"}) {
     SCOPED_TRACE(name);
     WriteScratch(kScratch);
-    std::filesystem::remove(dir.Join(name));
+    files.Delete(name);
     std::string printed = Assemble(kSummaries);
     ASSERT_TRUE(fault);
     EXPECT_EQ(*fault, FormatMessage(Msg::kScratchCannotCreate, {name}));
@@ -128,26 +126,25 @@ TEST_F(AssembleTmdFault, AGroupIndexWithoutAPacketOfItsOwnFileIsRefused) {
 // A side file that cannot be created or written does not stop the others; the progress lines
 // are those of a complete run, and the one message follows them.
 TEST_F(AssembleTmdFault, FailedFilesAreNamedAfterTheRunInOrderOfImportance) {
-  const bool haveFull = FileExists("/dev/full");
+  // "full.bin" takes no byte, like a full disk.
+  files.LimitWrites("full.bin", 0);
   struct Case {
     const char* name;
     std::string output;
     std::string primitivePath;  // empty: no -p
     std::string vertexPath;     // empty: no -n
     std::string failed;
-    bool needsFull;
   } cases[] = {
-      {"-p cannot be created", "a.tmd", "missing/p.bin", "vn.bin", "missing/p.bin", false},
-      {"-n cannot be created", "a.tmd", "p.bin", "missing\\vn.bin", "missing\\vn.bin", false},
-      {"both side files", "a.tmd", "missing/p.bin", "missing/vn.bin", "missing/p.bin", false},
-      {"-p fails to write", "a.tmd", "/dev/full", "vn.bin", "/dev/full", true},
-      {"-n fails to write", "a.tmd", "p.bin", "/dev/full", "/dev/full", true},
-      {"the TMD file fails to write", "/dev/full", "p.bin", "vn.bin", "/dev/full", true},
-      {"the TMD file before a side file", "/dev/full", "missing/p.bin", "", "/dev/full", true},
+      {"-p cannot be created", "a.tmd", "missing/p.bin", "vn.bin", "missing/p.bin"},
+      {"-n cannot be created", "a.tmd", "p.bin", "missing\\vn.bin", "missing\\vn.bin"},
+      {"both side files", "a.tmd", "missing/p.bin", "missing/vn.bin", "missing/p.bin"},
+      {"-p fails to write", "a.tmd", "full.bin", "vn.bin", "full.bin"},
+      {"-n fails to write", "a.tmd", "p.bin", "full.bin", "full.bin"},
+      {"the TMD file fails to write", "full.bin", "p.bin", "vn.bin", "full.bin"},
+      {"the TMD file before a side file", "full.bin", "missing/p.bin", "", "full.bin"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.needsFull && !haveFull) continue;
     WriteScratch(kScratch);
     options = RunOptions{};
     options.outputPath = c.output;
@@ -173,10 +170,30 @@ TEST_F(AssembleTmdFault, FailedFilesAreNamedAfterTheRunInOrderOfImportance) {
     if (c.vertexPath == "vn.bin") {
       EXPECT_EQ(Read("vn.bin"), kV + kN);
     }
-    std::filesystem::remove(dir.Join("a.tmd"));
-    std::filesystem::remove(dir.Join("p.bin"));
-    std::filesystem::remove(dir.Join("vn.bin"));
+    files.Delete("a.tmd");
+    files.Delete("p.bin");
+    files.Delete("vn.bin");
   }
+}
+
+// A disk that fills up inside the TMD file keeps what fitted; a scratch file whose reads fail
+// before its end is named after the words it gave.
+TEST_F(AssembleTmdFault, AWriteThatFailsPartWayAndAReadThatStopsShort) {
+  options.outputPath = "cut.tmd";
+  files.LimitWrites("cut.tmd", 50);
+  std::string printed = Assemble(kSummaries);
+  ASSERT_TRUE(fault);
+  EXPECT_EQ(*fault, FormatMessage(Msg::kWriteFailed, {"cut.tmd"}));
+  EXPECT_EQ(printed, ExpectedConsole("cut.tmd", 1, kTmd.size()));
+  EXPECT_EQ(Read("cut.tmd"), kTmd.substr(0, 50));
+
+  options.outputPath = "a.tmd";
+  files.CutReads("~vert.tmp", 12);
+  printed = Assemble(kSummaries);
+  ASSERT_TRUE(fault);
+  EXPECT_EQ(*fault, FormatMessage(Msg::kFileEnded, {"~vert.tmp"}));
+  // The header, the table, the packets and the three words that could be read.
+  EXPECT_EQ(Read("a.tmd"), kTmd.substr(0, 12 + 28 + 60 + 12));
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // The side files of -p, -v and -n beside the TMD file.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 
 #include "tmd/assembler.h"
@@ -75,7 +74,7 @@ TEST_F(AssembleTmdSideFiles, CopySectionsAndReplaceEarlierFiles) {
   for (const SideCase& c : SideCases()) {
     SCOPED_TRACE(c.name);
     WriteScratch(kScratch);
-    for (const auto& [path, content] : c.files) WriteFile(dir.Join(path), std::string(500, 'x'));
+    for (const auto& [path, content] : c.files) files.Seed(path, std::string(500, 'x'));
     options = RunOptions{};
     options.groupMode = c.grouped ? 1 : 0;
     if (c.primitivePath != nullptr) {
@@ -100,8 +99,8 @@ TEST_F(AssembleTmdSideFiles, CopySectionsAndReplaceEarlierFiles) {
 
 TEST_F(AssembleTmdSideFiles, SideFilesOfEmptySectionsAreCreatedEmpty) {
   WriteScratch({"", "", "", ""});
-  WriteFile(dir.Join("p.bin"), "old");
-  WriteFile(dir.Join("vn.bin"), "old");
+  files.Seed("p.bin", "old");
+  files.Seed("vn.bin", "old");
   options.primitiveSideFile = 1;
   options.primitiveSidePath = "p.bin";
   options.vertexSideFile = options.normalSideFile = 1;
@@ -109,9 +108,9 @@ TEST_F(AssembleTmdSideFiles, SideFilesOfEmptySectionsAreCreatedEmpty) {
   Assemble({{0, 0, 0, 0, 0, 0, 0}});
   EXPECT_FALSE(fault);
   EXPECT_EQ(Read("a.tmd"), Words({0x41, 0, 1}) + Words({28, 0, 28, 0, 28, 0, 0}));
-  EXPECT_TRUE(FileExists(dir.Join("p.bin")));
+  EXPECT_TRUE(files.Exists("p.bin"));
   EXPECT_EQ(Read("p.bin"), "");
-  EXPECT_TRUE(FileExists(dir.Join("vn.bin")));
+  EXPECT_TRUE(files.Exists("vn.bin"));
   EXPECT_EQ(Read("vn.bin"), "");
 }
 
@@ -122,8 +121,8 @@ TEST_F(AssembleTmdSideFiles, NoSideFileWithoutItsOption) {
   Assemble(kSummaries);
   EXPECT_FALSE(fault);
   EXPECT_EQ(Read("a.tmd"), kUngroupedTmd);
-  EXPECT_FALSE(FileExists(dir.Join("p.bin")));
-  EXPECT_FALSE(FileExists(dir.Join("v.bin")));
+  EXPECT_FALSE(files.Exists("p.bin"));
+  EXPECT_FALSE(files.Exists("v.bin"));
 }
 
 }  // namespace

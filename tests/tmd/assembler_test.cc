@@ -162,7 +162,7 @@ TEST_F(AssembleTmdLayout, TheLastProgressLineOfTheOneFileExampleShowsTheWholeFil
 }
 
 TEST_F(AssembleTmdLayout, ReplacesAnExistingOutputFileAtTheGivenPath) {
-  WriteFile(dir.Join("out/model.tmd"), std::string(1000, 'x'));
+  files.Seed("out/model.tmd", std::string(1000, 'x'));
   WriteScratch({kP0, Vectors(1, 1), "", ""});
   options.outputPath = "out\\model.tmd";
   std::string printed = Assemble({{8, 1, 0, 0, 16, 1, 0}});

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Scratch files written by hand, one AssembleTmd call on them in a temporary directory, and
-// the pieces that expected TMD files are put together from.
+// Scratch files written by hand, one AssembleTmd call on them in a file system held in memory,
+// and the pieces that expected TMD files are put together from.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "common/fault.h"
 #include "common/records.h"
 #include "common/run_context.h"
+#include "platform/memory_file_system.h"
 #include "support/test_support.h"
 #include "tmd/assembler.h"
 
@@ -80,17 +81,17 @@ struct ScratchFiles {
 class AssemblyTest : public ::testing::Test {
  protected:
   void WriteScratch(const ScratchFiles& scratch) {
-    WriteFile(dir.Join("~prim.tmp"), scratch.prim);
-    WriteFile(dir.Join("~vert.tmp"), scratch.vert);
-    WriteFile(dir.Join("~noml.tmp"), scratch.noml);
-    WriteFile(dir.Join("~grp.tmp"), scratch.grp);
+    files.Seed("~prim.tmp", scratch.prim);
+    files.Seed("~vert.tmp", scratch.vert);
+    files.Seed("~noml.tmp", scratch.noml);
+    files.Seed("~grp.tmp", scratch.grp);
   }
 
   // Runs the assembler with a fresh console. Returns what it printed; a fault's message goes
   // to `fault`.
   std::string Assemble(const std::vector<ObjectSummary>& summaries, int32_t groupTotal = 0) {
     Console console;
-    RunContext context{options, console};
+    RunContext context{options, console, files};
     context.groupTotal = groupTotal;
     fault.reset();
     try {
@@ -101,10 +102,9 @@ class AssemblyTest : public ::testing::Test {
     return console.captured();
   }
 
-  std::string Read(const std::string& name) const { return ReadFile(dir.Join(name)); }
+  std::string Read(const std::string& name) const { return files.Contents(name).value_or(""); }
 
-  TempDir dir;
-  ScopedChdir chdir{dir.path()};
+  platform::MemoryFileSystem files;
   RunOptions options;
   std::optional<std::string> fault;
 };

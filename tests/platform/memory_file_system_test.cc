@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/memory_file_system.h"
+
+#include <gtest/gtest.h>
+
+namespace tamrosk2::platform {
+namespace {
+
+std::string Slurp(InputFile& file) {
+  std::string bytes;
+  uint8_t byte;
+  while (file.ReadByte(byte)) bytes.push_back(static_cast<char>(byte));
+  return bytes;
+}
+
+TEST(MemoryFileSystem, NamesAreSeenFromTheWorkingDirectoryWithBackslashesAndDots) {
+  MemoryFileSystem files;
+  files.Seed("models\\car.ply", "ply");
+  EXPECT_FALSE(files.ChangeDirectory("missing"));
+  ASSERT_TRUE(files.ChangeDirectory("models\\"));
+  EXPECT_EQ(files.CurrentDirectory(), "/models");
+  std::unique_ptr<InputFile> ply = files.OpenInput("car.ply");
+  ASSERT_TRUE(ply);
+  EXPECT_EQ(ply->name(), "car.ply");
+  EXPECT_EQ(Slurp(*ply), "ply");
+  EXPECT_TRUE(files.OpenInput("..\\models\\.\\car.ply"));
+  EXPECT_FALSE(files.OpenInput("Car.ply"));
+  std::optional<SavedDirectory> saved = files.SaveDirectory();
+  ASSERT_TRUE(files.ChangeDirectory("/"));
+  ASSERT_TRUE(saved && files.RestoreDirectory(*saved));
+  EXPECT_EQ(files.CurrentDirectory(), "/models");
+  EXPECT_TRUE(files.SameExistingFile("car.ply", "/models/car.ply"));
+  EXPECT_FALSE(files.SameExistingFile("new.tmd", "new.tmd"));
+}
+
+TEST(MemoryFileSystem, CreatesReplacesAndDeletesWithARecord) {
+  MemoryFileSystem files;
+  files.Seed("a.tmd", "old");
+  std::unique_ptr<OutputFile> out = files.CreateOutput("a.tmd");
+  ASSERT_TRUE(out);
+  EXPECT_EQ(files.Contents("a.tmd"), "");
+  out->Write("new", 3);
+  EXPECT_TRUE(out->Close());
+  EXPECT_EQ(files.Contents("a.tmd"), "new");
+  EXPECT_FALSE(files.CreateOutput("missing/b.tmd"));
+  EXPECT_TRUE(files.Delete("a.tmd"));
+  EXPECT_FALSE(files.Delete("a.tmd"));
+  EXPECT_EQ(files.created(), std::vector<std::string>{"/a.tmd"});
+  EXPECT_EQ(files.deleted(), std::vector<std::string>{"/a.tmd"});
+}
+
+TEST(MemoryFileSystem, FailuresOnDemand) {
+  MemoryFileSystem files;
+  files.Seed("in.ply", "0123456789");
+  files.FailOn("in.ply");
+  EXPECT_FALSE(files.OpenInput("in.ply"));
+  EXPECT_FALSE(files.CreateOutput("in.ply"));
+  EXPECT_FALSE(files.Delete("in.ply"));
+
+  // A full disk after 5 bytes keeps those 5, and the close reports the loss.
+  files.LimitWrites("out.bin", 5);
+  std::unique_ptr<OutputFile> out = files.CreateOutput("out.bin");
+  out->Write("abcdefgh", 8);
+  EXPECT_FALSE(out->Close());
+  EXPECT_EQ(files.Contents("out.bin"), "abcde");
+
+  // A read that stops short still tells the whole size.
+  files.Seed("cut.bin", "0123456789");
+  files.CutReads("cut.bin", 4);
+  std::unique_ptr<InputFile> cut = files.OpenInput("cut.bin");
+  EXPECT_EQ(cut->Size(), 10);
+  EXPECT_EQ(Slurp(*cut), "0123");
+}
+
+}  // namespace
+}  // namespace tamrosk2::platform
