@@ -13,231 +13,164 @@ using namespace std::string_view_literals;
 // text by a test that re-encodes it with iconv.
 constexpr std::array kMessages = std::to_array<MessageText>({
     // first banner line
-    {Msg::kBannerTitle, "tamrosk2.exe ver.1.2\n", {"tamrosk2.exe ver.1.2\n", 21}},
+    {Msg::kBannerTitle, "tamrosk2.exe ver.1.2\n", "tamrosk2.exe ver.1.2\n"sv},
     // second banner line
-    {Msg::kBannerSubtitle, "RSD to TMD model linker\n", {"RSD to TMD model linker\n", 24}},
-    {Msg::kUsage01, "Update 2000/8/18\n", {"Update 2000/8/18\n", 17}},
-    {Msg::kUsage02,
-     "Usage   : tamrosk2.exe [options] RSD_filename\n",
-     {"Usage   : tamrosk2.exe [options] RSD_filename\n", 46}},
-    {Msg::kUsage03, "options :\n", {"options :\n", 10}},
-    {Msg::kUsage04, "        -o TMD_filename : \n", {"        -o TMD_filename : \n", 27}},
+    {Msg::kBannerSubtitle, "RSD to TMD model linker\n", "RSD to TMD model linker\n"sv},
+    {Msg::kUsage01, "Update 2000/8/18\n", "Update 2000/8/18\n"sv},
+    {Msg::kUsage02, "Usage   : tamrosk2.exe [options] RSD_filename\n",
+     "Usage   : tamrosk2.exe [options] RSD_filename\n"sv},
+    {Msg::kUsage03, "options :\n", "options :\n"sv},
+    {Msg::kUsage04, "        -o TMD_filename : \n", "        -o TMD_filename : \n"sv},
     // names the output file, the default being a.tmd
-    {Msg::kUsage05,
-     "             出力ファイル名を指定します.デフォルトは<a.tmd>です.\n",
-     {"             "
-      "\217o\227\315\203t\203@\203C\203\213\226\274\202\360\216w\222\350\202\265\202\334\202\267."
-      "\203f\203t\203H\203\213\203g\202\315<a.tmd>\202\305\202\267.\n",
-      65}},
-    {Msg::kUsage06, "        -g              : \n", {"        -g              : \n", 27}},
+    {Msg::kUsage05, "             出力ファイル名を指定します.デフォルトは<a.tmd>です.\n",
+     "             "
+     "\217o\227\315\203t\203@\203C\203\213\226\274\202\360\216w\222\350\202\265\202\334\202\267."
+     "\203f\203t\203H\203\213\203g\202\315<a.tmd>\202\305\202\267.\n"sv},
+    {Msg::kUsage06, "        -g              : \n", "        -g              : \n"sv},
     // builds one object per group
-    {Msg::kUsage07,
-     "             グループ単位でオブジェクトを形成します.\n",
-     {"             "
-      "\203O\203\213\201[\203v\222P\210\312\202\305\203I\203u\203W\203F\203N\203g\202\360\214`"
-      "\220\254\202\265\202\334\202\267.\n",
-      53}},
-    {Msg::kUsage08, "        -p filename      : \n", {"        -p filename      : \n", 28}},
+    {Msg::kUsage07, "             グループ単位でオブジェクトを形成します.\n",
+     "             "
+     "\203O\203\213\201[\203v\222P\210\312\202\305\203I\203u\203W\203F\203N\203g\202\360\214`"
+     "\220\254\202\265\202\334\202\267.\n"sv},
+    {Msg::kUsage08, "        -p filename      : \n", "        -p filename      : \n"sv},
     // forms the primitive data
-    {Msg::kUsage09,
-     "             プリミティブ情報を形成します.\n",
-     {"             "
-      "\203v\203\212\203~\203e\203B\203u\217\356\225\361\202\360\214`"
-      "\220\254\202\265\202\334\202\267.\n",
-      43}},
-    {Msg::kUsage10, "        -v filename      : \n", {"        -v filename      : \n", 28}},
+    {Msg::kUsage09, "             プリミティブ情報を形成します.\n",
+     "             "
+     "\203v\203\212\203~\203e\203B\203u\217\356\225\361\202\360\214`"
+     "\220\254\202\265\202\334\202\267.\n"sv},
+    {Msg::kUsage10, "        -v filename      : \n", "        -v filename      : \n"sv},
     // forms the vertex data
-    {Msg::kUsage11,
-     "             頂点情報を形成します.\n",
-     {"             \222\270\223_\217\356\225\361\202\360\214`\220\254\202\265\202\334\202\267.\n",
-      35}},
-    {Msg::kUsage12, "        -n filename     : \n", {"        -n filename     : \n", 27}},
+    {Msg::kUsage11, "             頂点情報を形成します.\n",
+     "             \222\270\223_\217\356\225\361\202\360\214`\220\254\202\265\202\334\202\267.\n"sv},
+    {Msg::kUsage12, "        -n filename     : \n", "        -n filename     : \n"sv},
     // forms the vertex and normal data
-    {Msg::kUsage13,
-     "             頂点･法線情報を形成します.\n",
-     {"             "
-      "\222\270\223_\245\226@\220\374\217\356\225\361\202\360\214`\220\254\202\265\202\334\202\267."
-      "\n",
-      40}},
+    {Msg::kUsage13, "             頂点･法線情報を形成します.\n",
+     "             "
+     "\222\270\223_\245\226@\220\374\217\356\225\361\202\360\214`\220\254\202\265\202\334\202\267."
+     "\n"sv},
     // the file names of -p, -v, -n may have any extension
-    {Msg::kUsage14,
-     "※-p,-v,-n オプションのfilenameの拡張子は自由です.\n",
-     {"\201\246-p,-v,-n "
-      "\203I\203v\203V\203\207\203\223\202\314filename\202\314\212g\222\243\216q\202\315\216\251"
-      "\227R\202\305\202\267.\n",
-      51}},
+    {Msg::kUsage14, "※-p,-v,-n オプションのfilenameの拡張子は自由です.\n",
+     "\201\246-p,-v,-n "
+     "\203I\203v\203V\203\207\203\223\202\314filename\202\314\212g\222\243\216q\202\315\216\251"
+     "\227R\202\305\202\267.\n"sv},
     // nor can they be left out
-    {Msg::kUsage15,
-     "　また,省略もできません.\n",
-     {"\201@\202\334\202\275,\217\310\227\252\202\340\202\305\202\253\202\334\202\271\202\361.\n",
-      25}},
+    {Msg::kUsage15, "　また,省略もできません.\n",
+     "\201@\202\334\202\275,\217\310\227\252\202\340\202\305\202\253\202\334\202\271\202\361.\n"sv},
     // an RSD file is read (the name as typed)
-    {Msg::kReadRsdFile, "Read RSD file [%s] :\n", {"Read RSD file [%s] :\n", 21}},
-    {Msg::kReadingVertex, "Reading Vertex data\n", {"Reading Vertex data\n", 20}},
-    {Msg::kReadingNormal, "Reading Normal data\n", {"Reading Normal data\n", 20}},
-    {Msg::kReadingPrimitive, "Reading Primitive data\n", {"Reading Primitive data\n", 23}},
-    {Msg::kReadingGroup, "Reading Group data\n", {"Reading Group data\n", 19}},
+    {Msg::kReadRsdFile, "Read RSD file [%s] :\n", "Read RSD file [%s] :\n"sv},
+    {Msg::kReadingVertex, "Reading Vertex data\n", "Reading Vertex data\n"sv},
+    {Msg::kReadingNormal, "Reading Normal data\n", "Reading Normal data\n"sv},
+    {Msg::kReadingPrimitive, "Reading Primitive data\n", "Reading Primitive data\n"sv},
+    {Msg::kReadingGroup, "Reading Group data\n", "Reading Group data\n"sv},
     // the TMD file is written
-    {Msg::kCreateTmdFile, "Create TMD file [%s] :\n", {"Create TMD file [%s] :\n", 23}},
+    {Msg::kCreateTmdFile, "Create TMD file [%s] :\n", "Create TMD file [%s] :\n"sv},
     // ends the assembler's progress line
-    {Msg::kProgressEnd, "\n", {"\n", 1}},
+    {Msg::kProgressEnd, "\n", "\n"sv},
     // the named RSD file can't be opened
-    {Msg::kRsdCannotOpen,
-     "%s:指定のRSDﾌｧｲﾙを開けません.\n",
-     {"%s:\216w\222\350\202\314RSD\314\247\262\331\202\360\212J\202\257\202\334\202\271\202\361.\n",
-      30}},
+    {Msg::kRsdCannotOpen, "%s:指定のRSDﾌｧｲﾙを開けません.\n",
+     "%s:\216w\222\350\202\314RSD\314\247\262\331\202\360\212J\202\257\202\334\202\271\202\361.\n"sv},
     // the directory is wrong
-    {Msg::kDirectoryWrong,
-     "ディレクトリの指定が違います.\n",
-     {"\203f\203B\203\214\203N\203g\203\212\202\314\216w\222\350\202\252\210\341\202\242\202\334"
-      "\202\267.\n",
-      30}},
+    {Msg::kDirectoryWrong, "ディレクトリの指定が違います.\n",
+     "\203f\203B\203\214\203N\203g\203\212\202\314\216w\222\350\202\252\210\341\202\242\202\334"
+     "\202\267.\n"sv},
     // the RSD file has an error (perhaps)
-    {Msg::kRsdError,
-     "RSDﾌｧｲﾙに間違いがあります.(たぶん...)\n",
-     {"RSD\314\247\262\331\202\311\212\324\210\341\202\242\202\252\202\240\202\350\202\334\202\267."
-      "(\202\275\202\324\202\361...)\n",
-      38}},
+    {Msg::kRsdError, "RSDﾌｧｲﾙに間違いがあります.(たぶん...)\n",
+     "RSD\314\247\262\331\202\311\212\324\210\341\202\242\202\252\202\240\202\350\202\334\202\267."
+     "(\202\275\202\324\202\361...)\n"sv},
     // the named PLY, MAT or GRP file can't be opened
-    {Msg::kModelFileCannotOpen,
-     "%s:指定の%sﾌｧｲﾙを開けません.\n",
-     {"%s:\216w\222\350\202\314%s\314\247\262\331\202\360\212J\202\257\202\334\202\271\202\361.\n",
-      29}},
+    {Msg::kModelFileCannotOpen, "%s:指定の%sﾌｧｲﾙを開けません.\n",
+     "%s:\216w\222\350\202\314%s\314\247\262\331\202\360\212J\202\257\202\334\202\271\202\361.\n"sv},
     // the texture count is invalid
-    {Msg::kTextureCountInvalid,
-     "ﾃｸｽﾁｬ個数が不正です.\n",
-     {"\303\270\275\301\254\214\302\220\224\202\252\225s\220\263\202\305\202\267.\n", 21}},
+    {Msg::kTextureCountInvalid, "ﾃｸｽﾁｬ個数が不正です.\n",
+     "\303\270\275\301\254\214\302\220\224\202\252\225s\220\263\202\305\202\267.\n"sv},
     // the named TIM file can't be opened
-    {Msg::kTimCannotOpen,
-     "%s:指定のTIMﾌｧｲﾙを開けません.\n",
-     {"%s:\216w\222\350\202\314TIM\314\247\262\331\202\360\212J\202\257\202\334\202\271\202\361.\n",
-      30}},
+    {Msg::kTimCannotOpen, "%s:指定のTIMﾌｧｲﾙを開けません.\n",
+     "%s:\216w\222\350\202\314TIM\314\247\262\331\202\360\212J\202\257\202\334\202\271\202\361.\n"sv},
     // the MAT line's shading letter is invalid
-    {Msg::kMatShadingInvalid,
-     "MATﾌｧｲﾙのｼｪｰﾃﾞｨﾝｸﾞ指定が不正です.\n",
-     {"MAT\314\247\262\331\202\314\274\252\260\303\336\250\335\270\336\216w\222\350\202\252\225s"
-      "\220\263\202\305\202\267.\n",
-      34}},
+    {Msg::kMatShadingInvalid, "MATﾌｧｲﾙのｼｪｰﾃﾞｨﾝｸﾞ指定が不正です.\n",
+     "MAT\314\247\262\331\202\314\274\252\260\303\336\250\335\270\336\216w\222\350\202\252\225s"
+     "\220\263\202\305\202\267.\n"sv},
     // the MAT line's material letter is invalid
-    {Msg::kMatMaterialInvalid,
-     "MATﾌｧｲﾙのﾏﾃﾘｱﾙ･ﾀｲﾌﾟ指定が不正です.\n",
-     {"MAT\314\247\262\331\202\314\317\303\330\261\331\245\300\262\314\337\216w\222\350\202\252\225"
-      "s\220\263\202\305\202\267.\n",
-      35}},
+    {Msg::kMatMaterialInvalid, "MATﾌｧｲﾙのﾏﾃﾘｱﾙ･ﾀｲﾌﾟ指定が不正です.\n",
+     "MAT\314\247\262\331\202\314\317\303\330\261\331\245\300\262\314\337\216w\222\350\202\252\225"
+     "s\220\263\202\305\202\267.\n"sv},
     // a polygon's vertex index is out of range
-    {Msg::kVertexIndexInvalid,
-     "PLY Polygon no.%d,vertex index.%d : 頂点ｲﾝﾃﾞｯｸｽ値が不正です.\n",
-     {"PLY Polygon no.%d,vertex index.%d : "
-      "\222\270\223_\262\335\303\336\257\270\275\222l\202\252\225s\220\263\202\305\202\267.\n",
-      61}},
+    {Msg::kVertexIndexInvalid, "PLY Polygon no.%d,vertex index.%d : 頂点ｲﾝﾃﾞｯｸｽ値が不正です.\n",
+     "PLY Polygon no.%d,vertex index.%d : "
+     "\222\270\223_\262\335\303\336\257\270\275\222l\202\252\225s\220\263\202\305\202\267.\n"sv},
     // a polygon's normal index is out of range
-    {Msg::kNormalIndexInvalid,
-     "PLY Polygon no.%d,normal index.%d : 法線ｲﾝﾃﾞｯｸｽ値が不正です.\n",
-     {"PLY Polygon no.%d,normal index.%d : "
-      "\226@\220\374\262\335\303\336\257\270\275\222l\202\252\225s\220\263\202\305\202\267.\n",
-      61}},
+    {Msg::kNormalIndexInvalid, "PLY Polygon no.%d,normal index.%d : 法線ｲﾝﾃﾞｯｸｽ値が不正です.\n",
+     "PLY Polygon no.%d,normal index.%d : "
+     "\226@\220\374\262\335\303\336\257\270\275\222l\202\252\225s\220\263\202\305\202\267.\n"sv},
     // the polygon kind is not supported
-    {Msg::kFlagUnsupported,
-     "PLY no.%d : サポート外のFLAG値です.\n",
-     {"PLY no.%d : \203T\203|\201[\203g\212O\202\314FLAG\222l\202\305\202\267.\n", 36}},
+    {Msg::kFlagUnsupported, "PLY no.%d : サポート外のFLAG値です.\n",
+     "PLY no.%d : \203T\203|\201[\203g\212O\202\314FLAG\222l\202\305\202\267.\n"sv},
     // the primitive is not supported
-    {Msg::kPrimitiveUnsupported,
-     "MAT no.%d,PLY no.%d : ｻﾎﾟｰﾄ外のﾌﾟﾘﾐﾃｨﾌﾞ情報があります.\n",
-     {"MAT no.%d,PLY no.%d : "
-      "\273\316\337\260\304\212O\202\314\314\337\330\320\303\250\314\336\217\356\225\361\202\252"
-      "\202\240\202\350\202\334\202\267.\n",
-      55}},
+    {Msg::kPrimitiveUnsupported, "MAT no.%d,PLY no.%d : ｻﾎﾟｰﾄ外のﾌﾟﾘﾐﾃｨﾌﾞ情報があります.\n",
+     "MAT no.%d,PLY no.%d : "
+     "\273\316\337\260\304\212O\202\314\314\337\330\320\303\250\314\336\217\356\225\361\202\252"
+     "\202\240\202\350\202\334\202\267.\n"sv},
     // a GRP header line is wrong
-    {Msg::kGrpDescriptionError,
-     "GRPﾌｧｲﾙの記述に間違いがあります.\n",
-     {"GRP\314\247\262\331\202\314\213L\217q\202\311\212\324\210\341\202\242\202\252\202\240\202"
-      "\350\202\334\202\267.\n",
-      33}},
+    {Msg::kGrpDescriptionError, "GRPﾌｧｲﾙの記述に間違いがあります.\n",
+     "GRP\314\247\262\331\202\314\213L\217q\202\311\212\324\210\341\202\242\202\252\202\240\202"
+     "\350\202\334\202\267.\n"sv},
     // a group's polygon count and its lines disagree
-    {Msg::kGrpCountMismatch,
-     "GRP Group No.%d : ポリゴン数とポリゴン記述行の内容が不一致です.\n",
-     {"GRP Group No.%d : "
-      "\203|\203\212\203S\203\223\220\224\202\306\203|"
-      "\203\212\203S\203\223\213L\217q\215s\202\314\223\340\227e\202\252\225s\210\352\222v\202\305"
-      "\202\267.\n",
-      64}},
+    {Msg::kGrpCountMismatch, "GRP Group No.%d : ポリゴン数とポリゴン記述行の内容が不一致です.\n",
+     "GRP Group No.%d : "
+     "\203|\203\212\203S\203\223\220\224\202\306\203|"
+     "\203\212\203S\203\223\213L\217q\215s\202\314\223\340\227e\202\252\225s\210\352\222v\202\305"
+     "\202\267.\n"sv},
     // the TMD file can't be created
-    {Msg::kTmdCannotOpen,
-     "%s:指定のTMDﾌｧｲﾙを開けません.\n",
-     {"%s:\216w\222\350\202\314TMD\314\247\262\331\202\360\212J\202\257\202\334\202\271\202\361.\n",
-      30}},
+    {Msg::kTmdCannotOpen, "%s:指定のTMDﾌｧｲﾙを開けません.\n",
+     "%s:\216w\222\350\202\314TMD\314\247\262\331\202\360\212J\202\257\202\334\202\271\202\361.\n"sv},
     // the name is too long
-    {Msg::kNameTooLong,
-     "%s:ﾌｧｲﾙ名が長すぎます.\n",
-     {"%s:\314\247\262\331\226\274\202\252\222\267\202\267\202\254\202\334\202\267.\n", 23}},
+    {Msg::kNameTooLong, "%s:ﾌｧｲﾙ名が長すぎます.\n",
+     "%s:\314\247\262\331\226\274\202\252\222\267\202\267\202\254\202\334\202\267.\n"sv},
     // the scratch file cannot be created
-    {Msg::kScratchCannotCreate,
-     "%s:作業ﾌｧｲﾙを作成できません.\n",
-     {"%s:"
-      "\215\354\213\306\314\247\262\331\202\360\215\354\220\254\202\305\202\253\202\334\202\271\202"
-      "\361.\n",
-      29}},
+    {Msg::kScratchCannotCreate, "%s:作業ﾌｧｲﾙを作成できません.\n",
+     "%s:"
+     "\215\354\213\306\314\247\262\331\202\360\215\354\220\254\202\305\202\253\202\334\202\271\202"
+     "\361.\n"sv},
     // the side file is the output file
-    {Msg::kSameAsOutput,
-     "%s:出力ﾌｧｲﾙと同じﾌｧｲﾙです.\n",
-     {"%s:\217o\227\315\314\247\262\331\202\306\223\257\202\266\314\247\262\331\202\305\202\267.\n",
-      27}},
+    {Msg::kSameAsOutput, "%s:出力ﾌｧｲﾙと同じﾌｧｲﾙです.\n",
+     "%s:\217o\227\315\314\247\262\331\202\306\223\257\202\266\314\247\262\331\202\305\202\267.\n"sv},
     // the path is a scratch file's name
-    {Msg::kScratchName,
-     "%s:作業ﾌｧｲﾙと同じ名前です.\n",
-     {"%s:\215\354\213\306\314\247\262\331\202\306\223\257\202\266\226\274\221O\202\305\202\267.\n",
-      27}},
+    {Msg::kScratchName, "%s:作業ﾌｧｲﾙと同じ名前です.\n",
+     "%s:\215\354\213\306\314\247\262\331\202\306\223\257\202\266\226\274\221O\202\305\202\267.\n"sv},
     // the file ends too early
-    {Msg::kFileEnded,
-     "%s:ﾌｧｲﾙが途中で終わっています.\n",
-     {"%s:"
-      "\314\247\262\331\202\252\223r\222\206\202\305\217I\202\355\202\301\202\304\202\242\202\334"
-      "\202\267.\n",
-      31}},
+    {Msg::kFileEnded, "%s:ﾌｧｲﾙが途中で終わっています.\n",
+     "%s:"
+     "\314\247\262\331\202\252\223r\222\206\202\305\217I\202\355\202\301\202\304\202\242\202\334"
+     "\202\267.\n"sv},
     // a number has too many characters
-    {Msg::kTokenTooLong,
-     "数値の桁数が多すぎます.\n",
-     {"\220\224\222l\202\314\214\205\220\224\202\252\221\275\202\267\202\254\202\334\202\267.\n",
-      24}},
+    {Msg::kTokenTooLong, "数値の桁数が多すぎます.\n",
+     "\220\224\222l\202\314\214\205\220\224\202\252\221\275\202\267\202\254\202\334\202\267.\n"sv},
     // the TIM file's headers are cut short
-    {Msg::kTimShort,
-     "%s:TIMﾌｧｲﾙのﾍｯﾀﾞが足りません.\n",
-     {"%s:"
-      "TIM\314\247\262\331\202\314\315\257\300\336\202\252\221\253\202\350\202\334\202\271\202\361."
-      "\n",
-      30}},
+    {Msg::kTimShort, "%s:TIMﾌｧｲﾙのﾍｯﾀﾞが足りません.\n",
+     "%s:"
+     "TIM\314\247\262\331\202\314\315\257\300\336\202\252\221\253\202\350\202\334\202\271\202\361."
+     "\n"sv},
     // the polygon number is invalid
-    {Msg::kPolygonNumberInvalid,
-     "MAT no.%d,PLY no.%d : ﾎﾟﾘｺﾞﾝ番号が不正です.\n",
-     {"MAT no.%d,PLY no.%d : "
-      "\316\337\330\272\336\335\224\324\215\206\202\252\225s\220\263\202\305\202\267.\n",
-      44}},
+    {Msg::kPolygonNumberInvalid, "MAT no.%d,PLY no.%d : ﾎﾟﾘｺﾞﾝ番号が不正です.\n",
+     "MAT no.%d,PLY no.%d : "
+     "\316\337\330\272\336\335\224\324\215\206\202\252\225s\220\263\202\305\202\267.\n"sv},
     // the texture number is invalid
-    {Msg::kTextureNumberInvalid,
-     "MAT no.%d : ﾃｸｽﾁｬ番号が不正です.\n",
-     {"MAT no.%d : \303\270\275\301\254\224\324\215\206\202\252\225s\220\263\202\305\202\267.\n",
-      33}},
+    {Msg::kTextureNumberInvalid, "MAT no.%d : ﾃｸｽﾁｬ番号が不正です.\n",
+     "MAT no.%d : \303\270\275\301\254\224\324\215\206\202\252\225s\220\263\202\305\202\267.\n"sv},
     // a count in the GRP file is negative
-    {Msg::kGrpNegativeCount,
-     "GRPﾌｧｲﾙの個数指定が負の値です.\n",
-     {"GRP\314\247\262\331\202\314\214\302\220\224\216w\222\350\202\252\225\211\202\314\222l\202"
-      "\305\202\267.\n",
-      31}},
+    {Msg::kGrpNegativeCount, "GRPﾌｧｲﾙの個数指定が負の値です.\n",
+     "GRP\314\247\262\331\202\314\214\302\220\224\216w\222\350\202\252\225\211\202\314\222l\202"
+     "\305\202\267.\n"sv},
     // a group's polygon index is invalid
-    {Msg::kGroupIndexInvalid,
-     "GRP Group No.%d : ﾎﾟﾘｺﾞﾝ番号 %d が不正です.\n",
-     {"GRP Group No.%d : \316\337\330\272\336\335\224\324\215\206 %d "
-      "\202\252\225s\220\263\202\305\202\267.\n",
-      44}},
+    {Msg::kGroupIndexInvalid, "GRP Group No.%d : ﾎﾟﾘｺﾞﾝ番号 %d が不正です.\n",
+     "GRP Group No.%d : \316\337\330\272\336\335\224\324\215\206 %d "
+     "\202\252\225s\220\263\202\305\202\267.\n"sv},
     // the file cannot be written
-    {Msg::kWriteFailed,
-     "%s:ﾌｧｲﾙに書き込めません.\n",
-     {"%s:\314\247\262\331\202\311\217\221\202\253\215\236\202\337\202\334\202\271\202\361.\n",
-      25}},
+    {Msg::kWriteFailed, "%s:ﾌｧｲﾙに書き込めません.\n",
+     "%s:\314\247\262\331\202\311\217\221\202\253\215\236\202\337\202\334\202\271\202\361.\n"sv},
     // memory cannot be allocated
-    {Msg::kOutOfMemory,
-     "ﾒﾓﾘを確保できません.\n",
-     {"\322\323\330\202\360\212m\225\333\202\305\202\253\202\334\202\271\202\361.\n", 21}},
+    {Msg::kOutOfMemory, "ﾒﾓﾘを確保できません.\n",
+     "\322\323\330\202\360\212m\225\333\202\305\202\253\202\334\202\271\202\361.\n"sv},
 });
 
 constexpr bool InEnumOrder() {

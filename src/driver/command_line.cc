@@ -14,20 +14,20 @@ std::span<const Msg> UsageLines() {
   return kLines;
 }
 
-[[noreturn]] void PrintUsage() {
+[[noreturn]] void FailWithUsage() {
   std::string usage;
   for (Msg line : UsageLines()) usage.append(MessageBytes(line));
   throw Fault(std::move(usage));
 }
 
 CommandLine ScanOptions(const std::vector<std::string>& args) {
-  if (args.empty()) PrintUsage();
+  if (args.empty()) FailWithUsage();
   CommandLine result;
   RunOptions& options = result.options;
   size_t i = 0;
   // The name an option takes is the next argument, whatever it looks like.
   auto takeName = [&]() -> const std::string& {
-    if (i + 1 >= args.size()) PrintUsage();
+    if (i + 1 >= args.size()) FailWithUsage();
     return args[++i];
   };
   for (; i < args.size(); ++i) {
@@ -53,12 +53,12 @@ CommandLine ScanOptions(const std::vector<std::string>& args) {
       options.normalSideFile = 1;
       options.vertexSidePath = takeName();
     } else if (!arg.empty() && arg[0] == '-') {
-      PrintUsage();
+      FailWithUsage();
     } else {
       break;
     }
   }
-  if (i >= args.size()) PrintUsage();
+  if (i >= args.size()) FailWithUsage();
   result.rsdNames.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
   return result;
 }

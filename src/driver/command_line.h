@@ -36,7 +36,7 @@ void NormaliseRsdName(std::string& name);
 std::span<const Msg> UsageLines();
 
 // Ends the run with the 15 usage lines.
-[[noreturn]] void PrintUsage();
+[[noreturn]] void FailWithUsage();
 
 // Checks the output and side-file paths before any file is created: each must fit its
 // 512-byte buffer, no side file may be the TMD file itself, and no output may be one of the

@@ -11,30 +11,11 @@
 #include "platform/file.h"
 #include "tmd/group_lists.h"
 #include "tmd/packet_table.h"
+#include "tmd/tmd_layout.h"
 #include "tmd/tmd_writer.h"
 
 namespace tamrosk2 {
 namespace {
-
-// A count that went negative contributed nothing.
-uint64_t NonNegative(int32_t value) { return value > 0 ? static_cast<uint64_t>(value) : 0; }
-
-// The vertex, normal and primitive section bytes of the whole run.
-struct SectionSums {
-  uint64_t vertexBytes = 0;
-  uint64_t normalBytes = 0;
-  uint64_t primitiveBytes = 0;
-};
-
-SectionSums SumSections(std::span<const ObjectSummary> summaries) {
-  SectionSums sums;
-  for (const ObjectSummary& summary : summaries) {
-    sums.vertexBytes += NonNegative(summary.vertexBytes);
-    sums.normalBytes += NonNegative(summary.normalBytes);
-    sums.primitiveBytes += NonNegative(summary.primitiveBytes);
-  }
-  return sums;
-}
 
 std::unique_ptr<platform::InputFile> OpenScratch(platform::FileSystem& files, const char* name) {
   std::unique_ptr<platform::InputFile> file = files.OpenInput(name);
@@ -51,23 +32,6 @@ void CheckHolds(const platform::InputFile& file, uint64_t words) {
   }
 }
 
-// One object table entry; offsets count from the start of the table and keep their low 32
-// bits; the scale stays 0.
-void WriteEntry(TmdWriter& writer, uint64_t vertexOffset, int32_t vertexCount,
-                uint64_t normalOffset, int32_t normalCount, uint64_t primitiveOffset,
-                uint32_t primitiveCount) {
-  ObjectTableEntry entry;
-  entry.vertexOffset = static_cast<uint32_t>(vertexOffset);
-  entry.vertexCount = static_cast<uint32_t>(vertexCount);
-  entry.normalOffset = static_cast<uint32_t>(normalOffset);
-  entry.normalCount = static_cast<uint32_t>(normalCount);
-  entry.primitiveOffset = static_cast<uint32_t>(primitiveOffset);
-  entry.primitiveCount = primitiveCount;
-  std::array<uint8_t, kObjectEntryBytes> bytes;
-  PutObjectTableEntry(entry, bytes.data());
-  writer.WriteEntry(bytes);
-}
-
 // Calls visit(rsdIndex, packets) for every group list of `grp` from its read position: the
 // groups of each RSD file in order, as many as its group count says.
 template <typename Visit>
@@ -75,19 +39,14 @@ void ForEachGroup(platform::InputFile& grp, std::span<const ObjectSummary> summa
                   std::span<const PacketRange> ranges, Visit visit) {
   std::vector<uint64_t> packets;
   for (size_t r = 0; r < summaries.size(); ++r) {
-    uint64_t groups = NonNegative(summaries[r].groupCount);
+    uint64_t groups =
+        summaries[r].groupCount > 0 ? static_cast<uint64_t>(summaries[r].groupCount) : 0;
     for (uint64_t i = 0; i < groups; ++i) {
       ReadGroupList(grp, ranges[r], static_cast<int32_t>(i), packets);
       visit(r, packets);
     }
   }
 }
-
-// What the object table needs of one group: its polygon count and the bytes of its packets.
-struct GroupExtent {
-  uint32_t count;
-  uint64_t bytes;
-};
 
 // A side file, created just before its first word. One that cannot be created receives
 // nothing and counts as failed, like one whose writes fail.
@@ -126,64 +85,38 @@ void AssembleTmd(RunContext& context, std::span<const ObjectSummary> summaries) 
   tmd->Write(header, sizeof header);
 
   std::array<std::unique_ptr<platform::InputFile>, kScratchNames.size()> scratch;
-  for (size_t i = 0; i < scratch.size(); ++i)
+  for (size_t i = 0; i < scratch.size(); ++i) {
     scratch[i] = OpenScratch(context.files, kScratchNames[i]);
+  }
   platform::InputFile& prim = *scratch[kPrimScratch];
   platform::InputFile& vert = *scratch[kVertScratch];
   platform::InputFile& noml = *scratch[kNomlScratch];
   platform::InputFile& grp = *scratch[kGrpScratch];
-
-  const SectionSums sums = SumSections(summaries);
   console.Print(Msg::kCreateTmdFile, {options.outputPath});
 
-  // Grouped output holds the packets that its groups list, which need not be every packet
-  // once: the vertex and normal offsets and the file size follow from the real size of the
-  // primitive section, so every group is measured before the table is written.
+  // Grouped output is measured first: the layout needs the size of every group's packets.
   PacketTable packets;
   std::vector<PacketRange> ranges;
   std::vector<GroupExtent> groups;
-  uint64_t primitiveBytes = sums.primitiveBytes;
   if (grouped) {
     ranges = PacketRanges(summaries);
     packets.Load(prim, PacketTotal(ranges));
-    primitiveBytes = 0;
     ForEachGroup(grp, summaries, ranges, [&](size_t, const std::vector<uint64_t>& list) {
       uint64_t bytes = 0;
       for (uint64_t k : list) bytes += packets.PacketBytes(k);
       groups.push_back({static_cast<uint32_t>(list.size()), bytes});
-      primitiveBytes += bytes;
     });
-  } else {
-    CheckHolds(prim, sums.primitiveBytes / kTmdWordBytes);
   }
-  CheckHolds(vert, sums.vertexBytes / kTmdWordBytes);
-  CheckHolds(noml, sums.normalBytes / kTmdWordBytes);
+  const TmdLayout layout = LayOutTmd(summaries, grouped, objectCount, groups);
+  if (!grouped) CheckHolds(prim, layout.primitiveBytes / kTmdWordBytes);
+  CheckHolds(vert, layout.vertexBytes / kTmdWordBytes);
+  CheckHolds(noml, layout.normalBytes / kTmdWordBytes);
 
-  const uint64_t tableBytes = uint64_t{objectCount} * kObjectEntryBytes;
-  const uint64_t total =
-      kTmdHeaderBytes + tableBytes + primitiveBytes + sums.vertexBytes + sums.normalBytes;
-  TmdWriter writer(console, *tmd, kTmdHeaderBytes, static_cast<uint32_t>(total));
-
-  // The groups of one RSD file share its vertex and normal sections; only their packets
-  // differ.
-  uint64_t primitiveOffset = tableBytes;
-  uint64_t vertexOffset = tableBytes + primitiveBytes;
-  uint64_t normalOffset = vertexOffset + sums.vertexBytes;
-  size_t group = 0;
-  for (const ObjectSummary& summary : summaries) {
-    if (grouped) {
-      for (uint64_t i = 0; i < NonNegative(summary.groupCount); ++i, ++group) {
-        WriteEntry(writer, vertexOffset, summary.vertexCount, normalOffset, summary.normalCount,
-                   primitiveOffset, groups[group].count);
-        primitiveOffset += groups[group].bytes;
-      }
-    } else {
-      WriteEntry(writer, vertexOffset, summary.vertexCount, normalOffset, summary.normalCount,
-                 primitiveOffset, static_cast<uint32_t>(summary.primitiveCount));
-      primitiveOffset += NonNegative(summary.primitiveBytes);
-    }
-    vertexOffset += NonNegative(summary.vertexBytes);
-    normalOffset += NonNegative(summary.normalBytes);
+  TmdWriter writer(console, *tmd, kTmdHeaderBytes, static_cast<uint32_t>(layout.fileBytes));
+  for (const ObjectTableEntry& object : layout.objects) {
+    std::array<uint8_t, kObjectEntryBytes> bytes;
+    PutObjectTableEntry(object, bytes.data());
+    writer.WriteEntry(bytes);
   }
 
   SideFile primitiveSide;
@@ -195,17 +128,18 @@ void AssembleTmd(RunContext& context, std::span<const ObjectSummary> summaries) 
       for (uint64_t k : list) writer.WriteWords(packets.SeekPacket(k), primitiveSide.get());
     });
   } else {
-    writer.CopyWords(prim, sums.primitiveBytes / kTmdWordBytes, primitiveSide.get());
+    writer.CopyWords(prim, layout.primitiveBytes / kTmdWordBytes, primitiveSide.get());
   }
   // Closed before the vertex side file is created, which may bear the same name.
   primitiveSide.Close();
 
   SideFile vertexSide;
-  if (options.vertexSideFile || options.normalSideFile)
+  if (options.vertexSideFile || options.normalSideFile) {
     vertexSide.Create(context.files, options.vertexSidePath);
-  writer.CopyWords(vert, sums.vertexBytes / kTmdWordBytes,
+  }
+  writer.CopyWords(vert, layout.vertexBytes / kTmdWordBytes,
                    options.vertexSideFile ? vertexSide.get() : nullptr);
-  writer.CopyWords(noml, sums.normalBytes / kTmdWordBytes,
+  writer.CopyWords(noml, layout.normalBytes / kTmdWordBytes,
                    options.normalSideFile ? vertexSide.get() : nullptr);
 
   console.Print(Msg::kProgressEnd);

@@ -13,12 +13,12 @@ namespace {
 
 using testing::Sjis;
 
-TEST(PrintUsage, PrintsTheFifteenLines) {
+TEST(FailWithUsage, EndsTheRunWithTheFifteenLines) {
   std::string usage = testing::UsageBytes();
   // The full-width blank of the last line is the two bytes 0x81 0x40.
   EXPECT_NE(usage.find("\n\x81\x40"), std::string::npos);
   try {
-    PrintUsage();
+    FailWithUsage();
   } catch (const Fault& fault) {
     EXPECT_EQ(fault.bytes(), usage);
   }
