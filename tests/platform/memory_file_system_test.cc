@@ -6,10 +6,10 @@
 namespace tamrosk2::platform {
 namespace {
 
-std::string Slurp(InputFile& file) {
-  std::string bytes;
-  uint8_t byte;
-  while (file.ReadByte(byte)) bytes.push_back(static_cast<char>(byte));
+// The first 64 bytes of the file, or all of a shorter one.
+std::string Head(InputFile& file) {
+  std::string bytes(64, '\0');
+  bytes.resize(file.Read(bytes.data(), bytes.size()));
   return bytes;
 }
 
@@ -22,7 +22,7 @@ TEST(MemoryFileSystem, NamesAreSeenFromTheWorkingDirectoryWithBackslashesAndDots
   std::unique_ptr<InputFile> ply = files.OpenInput("car.ply");
   ASSERT_TRUE(ply);
   EXPECT_EQ(ply->name(), "car.ply");
-  EXPECT_EQ(Slurp(*ply), "ply");
+  EXPECT_EQ(Head(*ply), "ply");
   EXPECT_TRUE(files.OpenInput("..\\models\\.\\car.ply"));
   EXPECT_FALSE(files.OpenInput("Car.ply"));
   std::optional<SavedDirectory> saved = files.SaveDirectory();
@@ -69,7 +69,7 @@ TEST(MemoryFileSystem, FailuresOnDemand) {
   files.CutReads("cut.bin", 4);
   std::unique_ptr<InputFile> cut = files.OpenInput("cut.bin");
   EXPECT_EQ(cut->Size(), 10);
-  EXPECT_EQ(Slurp(*cut), "0123");
+  EXPECT_EQ(Head(*cut), "0123");
 }
 
 }  // namespace
