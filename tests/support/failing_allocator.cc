@@ -2,8 +2,8 @@
 // Linked into a test build of a program: every form of the global operator new, counted, with
 // one chosen allocation made to fail, so that a test can run the program once for every
 // allocation it makes and see each failure handled. The C libraries that take an allocator
-// (libpng's writer, libimagequant) are handed one over operator new, so they count here too. Memory still comes
-// from malloc, so a sanitizer build keeps watching every block.
+// (libpng's writer, libimagequant) are handed one over operator new, so they count here too.
+// Memory still comes from malloc, so a sanitizer build keeps watching every block.
 //
 // TAMROSK2_FAIL_ALLOCATION=K makes the K-th allocation (counting from 1, from the start of the
 // program's own initialisation) fail; "K+" makes it and every one after it fail, as when
