@@ -29,10 +29,12 @@ struct ToolCommand {
   std::vector<std::string> args;
   // A library that does not survive its own failed allocations, a fault no caller can mend:
   // Assimp 5.2 frees wild pointers when one fails in its OBJ reader or in aiMaterial::Clear,
-  // and its Importer's constructor leaks what it took before. Its allocations are spared when
-  // a single one fails, and what it leaks is not reported; every allocation fails when memory
-  // stays exhausted.
+  // and its Importer's constructor leaks what it took before; Debian's tinygltf, built with
+  // assertions, aborts in nlohmann-json's invariant check. Its allocations are spared when a
+  // single one fails (and when memory stays exhausted, unless `failsWhenExhausted`), and what
+  // it leaks is not reported.
   const char* spared = nullptr;
+  bool failsWhenExhausted = false;
 };
 
 // One line per command; a new command is one more line here.
@@ -45,7 +47,8 @@ const ToolCommand kCommands[] = {
     {{"render", "models.tmd", "out.png", "--tim", "cube.tim", "--tim", "marker.tim", "--size",
       "24x16", "--spread"}},
     {{"unlink", "models.tmd", "out/m", "--grouped", "--tim", "cube.tim", "--tim", "marker.tim"}},
-    {{"import", "quad.obj", "out/quad.rsd"}, "libassimp"},
+    {{"import", "quad.obj", "out/quad.rsd"}, "libassimp", true},
+    {{"gltf", "models.tmd", "out.glb", "--tim", "cube.tim", "--tim", "marker.tim"}, "libtinygltf"},
 };
 
 class ToolOutOfMemory : public ::testing::TestWithParam<ToolCommand> {};
@@ -88,7 +91,7 @@ TEST_P(ToolOutOfMemory, EveryAllocationMayFail) {
     tamrosk2::testing::RunSetup setup =
         FailingAllocationSetup(TMDTOOL_FAILING_ALLOC_BINARY, failAt, count);
     if (const char* spared = GetParam().spared) {
-      if (!failAt.ends_with("+")) {
+      if (!failAt.ends_with("+") || !GetParam().failsWhenExhausted) {
         setup.environment.push_back(std::string("TAMROSK2_SPARE_CALLERS=") + spared);
       }
       setup.environment.push_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" + suppressions);
