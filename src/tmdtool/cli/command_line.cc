@@ -119,6 +119,13 @@ const char* UsageText() {
          "  tmdtool gltf FILE OUT.glb|OUT.gltf [--tim FILE.tim]... [--scale F]\n"
          "                                 glTF 2.0, one node an object, textures cut from\n"
          "                                 the TIM images given; positions times F\n"
+         "  tmdtool tim IN.png OUT.tim [--depth 4|8|16|24|auto] [--at X,Y] [--clut-at X,Y]\n"
+         "              [--dither] [--alpha-threshold N] [--stp] [--allow-page-cross]\n"
+         "                                 a TIM image (default auto, at 640,0, CLUT at 0,480)\n"
+         "  tmdtool png IN.tim OUT.png [--clut ROW]\n"
+         "                                 the TIM image decoded (transparency as alpha 0)\n"
+         "  tmdtool vram FILE.tim... [--display WxH[@X,Y]]... [--png OUT.png]\n"
+         "                                 where images and CLUTs lie, what overlaps, a map\n"
          "exit status: 0 success, 1 a file that fails a check, 2 a usage or I/O error\n";
 }
 

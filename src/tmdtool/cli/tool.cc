@@ -6,6 +6,7 @@
 
 #include "platform/file.h"
 #include "tmdtool/cli/command_line.h"
+#include "tmdtool/cli/texture_command_line.h"
 #include "tmdtool/export/gltf_export.h"
 #include "tmdtool/export/obj_export.h"
 #include "tmdtool/image/png_codec.h"
@@ -18,25 +19,10 @@
 #include "tmdtool/unlink/report.h"
 #include "tmdtool/unlink/set_writer.h"
 #include "tmdtool/unlink/unlink.h"
+#include "tmdtool/util/file_io.h"
 
 namespace tamrosk2::tmdtool {
 namespace {
-
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, std::string& err) {
-  std::unique_ptr<platform::InputFile> file = platform::InputFile::Open(path);
-  if (!file) {
-    err += "tmdtool: " + path + ": cannot be opened\n";
-    return std::nullopt;
-  }
-  std::vector<uint8_t> bytes;
-  uint8_t chunk[64 * 1024];
-  for (;;) {
-    size_t got = file->Read(chunk, sizeof chunk);
-    bytes.insert(bytes.end(), chunk, chunk + got);
-    if (got < sizeof chunk) break;
-  }
-  return bytes;
-}
 
 // The files of one result, written together: each under a temporary name until all of them
 // are written, so that a failed write or a lack of memory leaves none of them, not even in
@@ -235,6 +221,7 @@ int GltfCommand(const ToolOptions& options, const TmdFile& file, std::string& er
 }  // namespace
 
 int RunTool(const std::vector<std::string>& args, OutputSink& out, std::string& err) {
+  if (!args.empty() && IsTextureCommand(args[0])) return RunTextureCommand(args, out, err);
   ToolOptions options;
   std::string error;
   if (!ParseToolCommandLine(args, options, error)) {

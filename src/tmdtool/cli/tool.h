@@ -6,13 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "tmdtool/util/exit_status.h"
 #include "tmdtool/util/output_sink.h"
 
 namespace tamrosk2::tmdtool {
-
-inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitFailedCheck = 1;
-inline constexpr int kExitUsageOrIo = 2;
 
 // Runs the command that `args` (the arguments after the program name) names. Returns the exit
 // status: 0 success, 1 a file that fails a check, 2 a usage or I/O error. Throws

@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// tmdtool vram FILE.tim...: where the images and CLUTs lie in the frame buffer, what overlaps,
+// and a picture of it.
+#include <algorithm>
+
+#include "tmdtool/image/png_codec.h"
+#include "tmdtool/texture/texture_commands.h"
+#include "tmdtool/texture/tim_files.h"
+#include "tmdtool/texture/vram_map.h"
+#include "tmdtool/util/exit_status.h"
+#include "tmdtool/util/file_io.h"
+
+namespace tamrosk2::tmdtool {
+
+namespace {
+
+// One rectangle of the map: an image, a CLUT or a display area.
+struct Area {
+  std::string name;  // "a.tim's image", "a.tim's CLUT", "display 1"
+  MapArea drawn;
+  const TimBlock* block = nullptr;  // the words, for images and CLUTs
+};
+
+bool SameBlock(const Area& a, const Area& b) {
+  const FrameRect &r = a.drawn.rect, &s = b.drawn.rect;
+  return a.block != nullptr && b.block != nullptr && r.x == s.x && r.y == s.y &&
+         r.width == s.width && r.height == s.height && a.block->words == b.block->words;
+}
+
+std::string Describe(const std::string& name, const TimFile& tim) {
+  PageOffset offset = PageOffsetOf(tim.Mode(), tim.image.x, tim.image.y);
+  std::string line = name + ": image " + ImageRect(tim).Text() + " (" + DepthName(tim.Mode()) +
+                     ", " + std::to_string(tim.Width()) + "x" + std::to_string(tim.Height()) +
+                     " texels), page id " +
+                     HexId(TexturePageId(tim.Mode(), tim.image.x, tim.image.y)) + " from texel " +
+                     std::to_string(offset.du) + "," + std::to_string(offset.dv);
+  if (tim.clut) {
+    line +=
+        "; CLUT " + ClutRect(tim)->Text() + ", CLUT id " + HexId(ClutId(tim.clut->x, tim.clut->y));
+  }
+  return line + "\n";
+}
+
+}  // namespace
+
+int RunVramCommand(const VramCommandOptions& options, std::string& out, std::string& err) {
+  std::vector<TimFile> tims;
+  tims.reserve(options.tims.size());
+  for (const std::string& path : options.tims) {
+    int status = kExitSuccess;
+    std::optional<TimFile> tim = ReadTimFile(path, err, status);
+    if (!tim) return status;
+    tims.push_back(std::move(*tim));
+  }
+  std::vector<Area> areas;
+  for (size_t i = 0; i < tims.size(); ++i) {
+    out += Describe(options.tims[i], tims[i]);
+    areas.push_back({options.tims[i] + "'s image",
+                     {ImageRect(tims[i]), MapArea::Kind::kImage, false},
+                     &tims[i].image});
+    if (tims[i].clut) {
+      areas.push_back({options.tims[i] + "'s CLUT",
+                       {*ClutRect(tims[i]), MapArea::Kind::kClut, false},
+                       &*tims[i].clut});
+    }
+  }
+  size_t firstDisplay = areas.size();
+  for (size_t k = 0; k < options.displays.size(); ++k) {
+    std::string name = "display " + std::to_string(k + 1);
+    out += name + ": " + options.displays[k].Text() + "\n";
+    areas.push_back({name, {options.displays[k], MapArea::Kind::kDisplay, false}, nullptr});
+  }
+  int errors = 0;
+  auto fault = [&](Area& a, const std::string& text) {
+    a.drawn.faulty = true;
+    out += "error: " + text + "\n";
+    ++errors;
+  };
+  for (size_t i = 0; i < areas.size(); ++i) {
+    const FrameRect& rect = areas[i].drawn.rect;
+    if (!rect.InsideFrameBuffer()) {
+      fault(areas[i], areas[i].name + " (" + rect.Text() +
+                          ") runs past the edge of the 1024 x 512 frame buffer");
+    }
+    // Display areas may share words with each other; nothing else may share with anything.
+    for (size_t j = i + 1; j < areas.size() && i < firstDisplay; ++j) {
+      const FrameRect& other = areas[j].drawn.rect;
+      if (!rect.Overlaps(other)) continue;
+      if (SameBlock(areas[i], areas[j])) {
+        out += "note: " + areas[i].name + " and " + areas[j].name + " are the same words at " +
+               rect.Text() + "\n";
+        continue;
+      }
+      areas[j].drawn.faulty = true;
+      fault(areas[i], areas[i].name + " (" + rect.Text() + ") overlaps " + areas[j].name + " (" +
+                          other.Text() + ")");
+    }
+  }
+  for (size_t i = 0; i < tims.size(); ++i) {
+    if (CrossesPage(tims[i])) {
+      out += "note: " + options.tims[i] +
+             "'s image crosses the edge of its texture page (fine for an image that is no "
+             "texture)\n";
+    }
+  }
+  out += "vram: " + std::to_string(tims.size()) +
+         (tims.size() == 1 ? " TIM file, " : " TIM files, ") + std::to_string(errors) +
+         (errors == 1 ? " error\n" : " errors\n");
+  if (!options.png.empty()) {
+    std::vector<MapArea> drawn;
+    for (const Area& area : areas) drawn.push_back(area.drawn);
+    RgbaImage map = DrawVramMap(tims, drawn);
+    std::string error;
+    std::optional<std::vector<uint8_t>> png = EncodePngRgba(map, error);
+    if (!png) {
+      err += "tmdtool: the picture cannot be encoded: " + error + "\n";
+      return kExitUsageOrIo;
+    }
+    if (!WriteFileAtomically(options.png, *png, err)) return kExitUsageOrIo;
+  }
+  return errors == 0 ? kExitSuccess : kExitFailedCheck;
+}
+
+}  // namespace tamrosk2::tmdtool
