@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Whole files in and out: the read limit, and writes that replace a file only when complete.
+#include "tmdtool/util/file_io.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/test_support.h"
+
+namespace tamrosk2::tmdtool {
+namespace {
+
+using tamrosk2::testing::ReadFile;
+using tamrosk2::testing::TempDir;
+using tamrosk2::testing::WriteFile;
+
+TEST(TmdtoolFileIo, ReadsUpToItsLimit) {
+  TempDir dir;
+  std::string path = dir.Join("f.bin");
+  WriteFile(path, std::string(70000, 'x'));
+  std::string err;
+  bool tooLarge = true;
+  ASSERT_TRUE(ReadWholeFile(path, err, 70000, &tooLarge));
+  EXPECT_FALSE(tooLarge);
+  EXPECT_FALSE(ReadWholeFile(path, err, 69999, &tooLarge));
+  EXPECT_TRUE(tooLarge);
+  EXPECT_EQ(err, "tmdtool: " + path + ": larger than 69999 bytes, more than this command reads\n");
+  err.clear();
+  EXPECT_FALSE(ReadWholeFile(dir.Join("absent"), err, 10, &tooLarge));
+  EXPECT_FALSE(tooLarge);
+  EXPECT_EQ(err, "tmdtool: " + dir.Join("absent") + ": cannot be opened\n");
+}
+
+TEST(TmdtoolFileIo, WritesReplaceTheFileWhole) {
+  TempDir dir;
+  std::string path = dir.Join("out.bin");
+  WriteFile(path, "old");
+  std::string err;
+  const uint8_t bytes[] = {'n', 'e', 'w'};
+  ASSERT_TRUE(WriteFileAtomically(path, bytes, err)) << err;
+  EXPECT_EQ(ReadFile(path), "new");
+  // A link planted under the temporary name is not followed; the old file stays.
+  std::filesystem::create_symlink(dir.Join("victim"), path + ".tmdtool-tmp");
+  EXPECT_FALSE(WriteFileAtomically(path, bytes, err));
+  EXPECT_EQ(err, "tmdtool: " + path + ": cannot be created\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.Join("victim")));
+  EXPECT_EQ(ReadFile(path), "new");
+}
+
+}  // namespace
+}  // namespace tamrosk2::tmdtool
