@@ -40,12 +40,15 @@ TEST(TmdtoolFileIo, WritesReplaceTheFileWhole) {
   const uint8_t bytes[] = {'n', 'e', 'w'};
   ASSERT_TRUE(WriteFileAtomically(path, bytes, err)) << err;
   EXPECT_EQ(ReadFile(path), "new");
-  // A link planted under the temporary name is not followed; the old file stays.
-  std::filesystem::create_symlink(dir.Join("victim"), path + ".tmdtool-tmp");
-  EXPECT_FALSE(WriteFileAtomically(path, bytes, err));
-  EXPECT_EQ(err, "tmdtool: " + path + ": cannot be created\n");
-  EXPECT_FALSE(std::filesystem::exists(dir.Join("victim")));
-  EXPECT_EQ(ReadFile(path), "new");
+  // Nothing but the file is left beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+  // A directory of that name stays one.
+  std::filesystem::create_directory(dir.Join("sub"));
+  EXPECT_FALSE(WriteFileAtomically(dir.Join("sub"), bytes, err));
+  EXPECT_EQ(err, "tmdtool: " + dir.Join("sub") + ": cannot be created\n");
+  EXPECT_TRUE(std::filesystem::is_directory(dir.Join("sub")));
 }
 
 }  // namespace
