@@ -126,7 +126,8 @@ const char* UsageText() {
          "                                 the TIM image decoded (transparency as alpha 0)\n"
          "  tmdtool vram FILE.tim... [--display WxH[@X,Y]]... [--png OUT.png]\n"
          "                                 where images and CLUTs lie, what overlaps, a map\n"
-         "exit status: 0 success, 1 a file that fails a check, 2 a usage or I/O error\n";
+         "exit status: 0 success, 1 a file that fails a check or a model that cannot be\n"
+         "imported, 2 a usage or I/O error\n";
 }
 
 bool ParseToolCommandLine(const std::vector<std::string>& args, ToolOptions& options,

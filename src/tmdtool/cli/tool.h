@@ -12,7 +12,8 @@
 namespace tamrosk2::tmdtool {
 
 // Runs the command that `args` (the arguments after the program name) names. Returns the exit
-// status: 0 success, 1 a file that fails a check, 2 a usage or I/O error. Throws
+// status: 0 success, 1 a file that fails a check (or a model that cannot be imported), 2 a
+// usage or I/O error. Throws
 // std::bad_alloc when memory runs out; no output file is left then, as files are only ever
 // written whole.
 int RunTool(const std::vector<std::string>& args, OutputSink& out, std::string& err);
