@@ -22,8 +22,8 @@ struct ToolOptions {
   bool lossy = false;             // unlink --lossy
   RenderOptions render;
   import::ImportOptions import;  // import: MODEL, OUT.rsd and its options
-  bool binaryGltf = true;  // gltf: OUT.glb, else OUT.gltf
-  double scale = 1;        // gltf --scale
+  bool binaryGltf = true;        // gltf: OUT.glb, else OUT.gltf
+  double scale = 1;              // gltf --scale
 };
 
 // The usage text, ending with a newline. Never fails.
