@@ -6,6 +6,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <vector>
+
+#include "common/fault.h"
+#include "platform/terminal.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -170,18 +175,66 @@ char* ProgressLine::FormatRun(uint32_t first, uint32_t step, size_t lines, int32
 }
 
 void Console::Write(std::string_view bytes) {
+  if (mode_.terminal) {
+    // The last count of a stage always shows, before whatever follows it.
+    DrawPending();
+    buffer_.append(bytes);
+    Flush();
+    return;
+  }
   buffer_.append(bytes);
   FlushIfFull();
 }
 
 void Console::Print(Msg id, std::initializer_list<MessageArg> args) {
-  Write(FormatMessage(id, args));
+  if (!mode_.windowsConsole) {
+    Write(FormatMessage(mode_.texts, id, args));
+    return;
+  }
+  std::vector<std::string> texts = ArgumentTexts(args);
+  for (std::string& text : texts) text = platform::SystemTextToUtf8(text);
+  Write(FormatMessage(mode_.texts, id, texts));
 }
 
-void Console::Progress(int32_t done, int32_t total) { Write(itemLine_.Format(done, total)); }
+void Console::Print(const Fault& fault) {
+  Write(mode_.windowsConsole ? fault.Text(mode_.texts, platform::SystemTextToUtf8)
+                             : fault.Text(mode_.texts));
+}
+
+void Console::Progress(int32_t done, int32_t total) {
+  if (mode_.terminal) {
+    ShowProgress(LineKind::kItems, done, total);
+  } else {
+    Write(itemLine_.Format(done, total));
+  }
+}
 
 void Console::ByteProgress(int32_t written, int32_t total) {
-  Write(byteLine_.Format(written, total));
+  if (mode_.terminal) {
+    ShowProgress(LineKind::kBytes, written, total);
+  } else {
+    Write(byteLine_.Format(written, total));
+  }
+}
+
+void Console::ShowProgress(LineKind kind, int32_t done, int32_t total) {
+  if (pendingKind_ != LineKind::kNone && pendingKind_ != kind) DrawPending();
+  pendingKind_ = kind;
+  pendingDone_ = done;
+  pendingTotal_ = total;
+  auto now = std::chrono::steady_clock::now();
+  if (now - lastDrawn_ < kRedrawInterval) return;
+  lastDrawn_ = now;
+  DrawPending();
+  Flush();
+}
+
+void Console::DrawPending() {
+  LineKind kind = pendingKind_;
+  if (kind == LineKind::kNone) return;
+  pendingKind_ = LineKind::kNone;
+  ProgressLine& line = kind == LineKind::kItems ? itemLine_ : byteLine_;
+  buffer_.append(line.Format(pendingDone_, pendingTotal_));
 }
 
 void Console::ByteProgressRun(uint32_t first, uint32_t step, size_t lines, int32_t total) {
@@ -198,12 +251,26 @@ void Console::ByteProgressRun(uint32_t first, uint32_t step, size_t lines, int32
 }
 
 void Console::Flush() {
+  DrawPending();
   if (fd_ < 0) return;
+  if (mode_.windowsConsole) {
+    bool shown = false;
+    try {
+      shown = broken_ || buffer_.empty() || platform::WriteConsoleText(fd_, buffer_);
+    } catch (const std::bad_alloc&) {
+      // The bytes as they are still tell the person something.
+    }
+    if (!shown) WriteOut(buffer_);
+    buffer_.clear();
+    return;
+  }
   WriteOut(buffer_);
   buffer_.clear();
 }
 
 void Console::FlushWith(std::string_view bytes) {
+  // A count held back would need memory to be drawn; the message matters more.
+  pendingKind_ = LineKind::kNone;
   if (fd_ < 0) {
     buffer_.append(bytes);
     return;

@@ -3,12 +3,14 @@
 // capture it exactly, carriage returns included.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
+#include "common/console_texts.h"
 #include "common/messages.h"
 
 namespace tamrosk2 {
@@ -58,18 +60,23 @@ class ProgressLine {
   bool formatted_ = false;
 };
 
+class Fault;
+
 class Console {
  public:
-  // A console that writes to file descriptor `fd` (1 for standard output).
-  explicit Console(int fd) : fd_(fd) {}
+  // A console that writes to file descriptor `fd` (1 for standard output) in `mode`.
+  explicit Console(int fd, ConsoleMode mode = {}) : fd_(fd), mode_(mode) {}
   // A console that only collects what is printed, for tests.
   Console() = default;
+  explicit Console(ConsoleMode mode) : mode_(mode) {}
   ~Console() { Flush(); }
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
   void Write(std::string_view bytes);
+  // The message in the console's texts.
   void Print(Msg id, std::initializer_list<MessageArg> args = {});
+  void Print(const Fault& fault);
 
   // "%5d/%5d\r": items done of items, shown in place while converting.
   void Progress(int32_t done, int32_t total);
@@ -88,22 +95,39 @@ class Console {
   // console appends, as Write does).
   void FlushWith(std::string_view bytes);
 
+  // The form of the texts this console prints.
+  Texts texts() const { return mode_.texts; }
+
   // Everything printed so far (a console that collects only).
   const std::string& captured() const { return buffer_; }
 
  private:
-  void WriteOut(std::string_view bytes);
+  enum class LineKind { kNone, kItems, kBytes };
+
   void FlushIfFull() {
     if (fd_ >= 0 && buffer_.size() >= kFlushSize) Flush();
   }
+  // On a terminal: keeps the line for later unless the last one drawn is old enough.
+  void ShowProgress(LineKind kind, int32_t done, int32_t total);
+  // Draws the progress line held back, if any.
+  void DrawPending();
+  void WriteOut(std::string_view bytes);
 
   static constexpr size_t kFlushSize = 64 * 1024;
+  // A person reads no more than this; a terminal asked to draw millions of lines (over 20 MB
+  // for a large model) keeps the run waiting.
+  static constexpr std::chrono::milliseconds kRedrawInterval{50};
 
   int fd_ = -1;
+  ConsoleMode mode_;
   bool broken_ = false;
   std::string buffer_;
   ProgressLine itemLine_{"\r"};
   ProgressLine byteLine_{" byte\r"};
+  LineKind pendingKind_ = LineKind::kNone;
+  int32_t pendingDone_ = 0;
+  int32_t pendingTotal_ = 0;
+  std::chrono::steady_clock::time_point lastDrawn_{};
 };
 
 }  // namespace tamrosk2

@@ -14,11 +14,7 @@ std::span<const Msg> UsageLines() {
   return kLines;
 }
 
-[[noreturn]] void FailWithUsage() {
-  std::string usage;
-  for (Msg line : UsageLines()) usage.append(MessageBytes(line));
-  throw Fault(std::move(usage));
-}
+[[noreturn]] void FailWithUsage() { throw Fault(UsageLines()); }
 
 CommandLine ScanOptions(const std::vector<std::string>& args) {
   if (args.empty()) FailWithUsage();

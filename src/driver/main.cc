@@ -11,7 +11,9 @@
 #endif
 
 #include "common/console.h"
+#include "common/console_texts.h"
 #include "driver/run.h"
+#include "platform/terminal.h"
 
 int main(int argc, char** argv) {
 #if defined(SIGPIPE)
@@ -29,7 +31,13 @@ int main(int argc, char** argv) {
   // output in text mode would turn every "\n" into "\r\n".
   _setmode(1, _O_BINARY);
 #endif
-  tamrosk2::Console console(1);
+  // Without memory even for that, the exact bytes are printed.
+  tamrosk2::ConsoleMode mode;
+  try {
+    mode = tamrosk2::ChooseConsoleMode(tamrosk2::platform::ReadTerminalFacts(1));
+  } catch (const std::bad_alloc&) {
+  }
+  tamrosk2::Console console(1, mode);
   int status;
   try {
     std::vector<std::string> args(argv + 1, argv + argc);

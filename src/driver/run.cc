@@ -70,7 +70,12 @@ int Run(const std::vector<std::string>& args, Console& console, platform::FileSy
     }
     return 0;
   } catch (const Fault& fault) {
-    console.Write(fault.bytes());
+    // Putting the message together takes memory too.
+    try {
+      console.Print(fault);
+    } catch (const std::bad_alloc&) {
+      return EndOutOfMemory(console);
+    }
     return 1;
   } catch (const std::bad_alloc&) {
     return EndOutOfMemory(console);
@@ -78,7 +83,8 @@ int Run(const std::vector<std::string>& args, Console& console, platform::FileSy
 }
 
 int EndOutOfMemory(Console& console) {
-  console.FlushWith(MessageBytes(Msg::kOutOfMemory));
+  // The table's text, in the console's texts, needs no memory.
+  console.FlushWith(MessageFormat(Msg::kOutOfMemory, console.texts()));
   return 1;
 }
 

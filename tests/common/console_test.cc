@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -152,6 +154,35 @@ TEST(ConsoleProgress, LinesOfBothKindsInterleaveWithMessages) {
   console.Print(Msg::kProgressEnd);
   EXPECT_EQ(console.captured(),
             "    1/    2\rx\n   40/   44 byte\r    2/    2\r   44/   44 byte\r\n");
+}
+
+// On a terminal a burst of counts is drawn at most every 50 ms, each stage's last count
+// always, before whatever follows it and at the end.
+TEST(ConsoleProgress, ATerminalDrawsFewLinesAndTheLastCountOfEachStage) {
+  Console console(ConsoleMode{Texts::kEnglish, true, false});
+  auto start = std::chrono::steady_clock::now();
+  constexpr int32_t kCount = 300000;
+  for (int32_t i = 1; i <= kCount; ++i) console.Progress(i, kCount);
+  console.Print(Msg::kCreateTmdFile, {"a.tmd"});
+  for (int32_t i = 4; i <= 4000; i += 4) console.ByteProgress(i, 4000);
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  console.Flush();
+
+  const std::string& shown = console.captured();
+  EXPECT_TRUE(shown.starts_with(Items(1, kCount))) << "the first count shows at once";
+  const std::string stageEnd = Items(kCount, kCount) + "Writing TMD file [a.tmd]:\n";
+  EXPECT_NE(shown.find(stageEnd), std::string::npos);
+  EXPECT_TRUE(shown.ends_with(Bytes(4000, 4000)));
+  size_t lines = static_cast<size_t>(std::count(shown.begin(), shown.end(), '\r'));
+  auto intervals = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() / 50;
+  EXPECT_LE(lines, static_cast<size_t>(intervals) + 4) << lines << " lines";
+}
+
+// Everywhere else every count is printed, in the Shift-JIS texts unless told otherwise.
+TEST(ConsoleProgress, APipeGetsEveryLine) {
+  Console console(ConsoleMode{Texts::kShiftJis, false, false});
+  for (int32_t i = 1; i <= 1000; ++i) console.Progress(i, 1000);
+  EXPECT_EQ(std::count(console.captured().begin(), console.captured().end(), '\r'), 1000);
 }
 
 }  // namespace

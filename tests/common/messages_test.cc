@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/test_support.h"
 
 namespace tamrosk2 {
@@ -16,6 +18,32 @@ TEST(Messages, BytesAreTheCodePage932FormOfTheReadableText) {
   for (const MessageText& message : AllMessages()) {
     EXPECT_EQ(message.bytes, Sjis(message.readable)) << message.readable;
   }
+}
+
+// The English text of every entry is plain ASCII with the same %s and %d in the same order,
+// so that it stands in the Japanese one's place with the same arguments.
+TEST(Messages, EnglishTextsKeepTheArgumentsOfTheJapaneseOnes) {
+  auto directives = [](std::string_view text) {
+    std::string found;
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+      if (text[i] == '%') found.push_back(text[++i]);
+    }
+    return found;
+  };
+  for (const MessageText& message : AllMessages()) {
+    std::string_view english = message.english;
+    EXPECT_EQ(directives(english), directives(message.readable)) << english;
+    EXPECT_TRUE(std::all_of(english.begin(), english.end(), [](char c) {
+      return c == '\n' || (c >= ' ' && c <= '~');
+    })) << english;
+    EXPECT_TRUE(english.ends_with('\n')) << english;
+  }
+  EXPECT_EQ(FormatMessage(Texts::kEnglish, Msg::kVertexIndexInvalid, {12, -3}),
+            "PLY polygon 12, vertex index -3: the vertex index is invalid.\n");
+  EXPECT_EQ(FormatMessage(Texts::kJapanese, Msg::kModelFileCannotOpen, {"car.ply", "PLY"}),
+            "car.ply:指定のPLYﾌｧｲﾙを開けません.\n");
+  EXPECT_EQ(FormatMessage(Texts::kShiftJis, Msg::kModelFileCannotOpen, {"car.ply", "PLY"}),
+            Sjis("car.ply:指定のPLYﾌｧｲﾙを開けません.\n"));
 }
 
 TEST(Messages, FormatReplacesNamesAndNumbersInOrder) {

@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <iconv.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -113,9 +115,23 @@ ProgramResult RunProgram(const ProgramRun& run) {
   for (std::string& arg : copies) argv.push_back(arg.data());
   argv.push_back(nullptr);
   const char* directory = run.directory.c_str();
-  std::vector<std::string> added = run.environment;
+  // The last change of a name counts; a name changed at all is dropped from the inherited
+  // entries.
+  std::vector<std::string> added, changed;
+  for (auto change = run.environment.rbegin(); change != run.environment.rend(); ++change) {
+    std::string name = change->substr(0, change->find('='));
+    if (std::find(changed.begin(), changed.end(), name) != changed.end()) continue;
+    changed.push_back(name);
+    if (change->find('=') != std::string::npos) added.push_back(*change);
+  }
   std::vector<char*> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) environment.push_back(*entry);
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string_view name(*entry);
+    name = name.substr(0, name.find('='));
+    if (std::find(changed.begin(), changed.end(), name) == changed.end()) {
+      environment.push_back(*entry);
+    }
+  }
   for (std::string& entry : added) environment.push_back(entry.data());
   environment.push_back(nullptr);
   rlimit limit{static_cast<rlim_t>(run.fileSizeBytes), static_cast<rlim_t>(run.fileSizeBytes)};
@@ -123,7 +139,17 @@ ProgramResult RunProgram(const ProgramRun& run) {
 
   int out[2] = {-1, -1};
   int err[2] = {-1, -1};
-  if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  if (run.terminal) {
+    // out[0] is the terminal's master side, out[1] the program's side; its master reports EIO
+    // once the program's side is closed, which ends the reading.
+    if (openpty(&out[0], &out[1], nullptr, nullptr, nullptr) != 0) {
+      throw std::runtime_error("openpty failed");
+    }
+    fcntl(out[0], F_SETFD, FD_CLOEXEC);
+    fcntl(out[1], F_SETFD, FD_CLOEXEC);
+  } else if (pipe2(out, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
   if (run.captureError && pipe2(err, O_CLOEXEC) != 0) {
     close(out[0]);
     close(out[1]);
@@ -193,7 +219,10 @@ RunResult RunTamrosk2With(const std::string& directory, const std::vector<std::s
   run.closedOutput = setup.closedOutput;
   run.fileSizeBytes = setup.fileSizeBytes;
   run.userId = setup.userId;
-  run.environment = setup.environment;
+  // A developer's own setting changes no test.
+  run.environment = {"TAMROSK2_MESSAGES"};
+  run.environment.insert(run.environment.end(), setup.environment.begin(), setup.environment.end());
+  run.terminal = setup.terminal;
   run.captureError = setup.captureErrors;
   ProgramResult done = RunProgram(run);
   return {std::move(done.out), std::move(done.err), done.status};
@@ -222,6 +251,25 @@ RunSetup FailingAllocationSetup(const std::string& program, const std::string& f
 uint64_t AllocationCount(const std::string& countPath) {
   std::string count = ReadFile(countPath);
   return count.empty() ? 0 : std::stoull(count);
+}
+
+const std::string& TestLocales() {
+  static TempDir directory;
+  static const std::string path = [] {
+    const std::string built = directory.path();
+    // Debian ships no Shift-JIS locale ready-made; -c writes it although its charmap is not
+    // ASCII-compatible.
+    const std::string commands = "localedef -i ja_JP -f UTF-8 '" + built +
+                                 "/ja_JP.UTF-8' && localedef -c -i ja_JP -f SHIFT_JIS '" + built +
+                                 "/ja_JP.SJIS' 2>/dev/null; localedef -i en_US -f UTF-8 '" + built +
+                                 "/en_US.UTF-8'";
+    if (std::system(commands.c_str()) != 0) return std::string();
+    for (const char* name : {"ja_JP.UTF-8", "ja_JP.SJIS", "en_US.UTF-8"}) {
+      if (!fs::exists(built + "/" + name)) return std::string();
+    }
+    return built;
+  }();
+  return path;
 }
 
 std::string Sjis(std::string_view utf8) {

@@ -65,7 +65,12 @@ struct ProgramRun {
   bool captureError = false;      // standard error is captured too, else it is the tests' own
   long long fileSizeBytes = -1;   // the run's file size limit (RLIMIT_FSIZE); -1 for none
   int userId = -1;                // run as this user and group (needs root); -1 as is
-  std::vector<std::string> environment;  // "NAME=value" entries added to the program's own
+  // Changes to the program's environment: "NAME=value" sets, "NAME" removes; the last change
+  // of a name counts.
+  std::vector<std::string> environment;
+  // Standard output is a pseudo-terminal (which turns every "\n" into "\r\n") instead of a
+  // pipe.
+  bool terminal = false;
 };
 
 struct ProgramResult {
@@ -83,12 +88,18 @@ ProgramResult RunProgram(const ProgramRun& run);
 // How RunTamrosk2With starts the program.
 struct RunSetup {
   int timeoutSeconds = 30;
-  bool closedOutput = false;             // standard output is a pipe whose reader has gone away
-  std::string program;                   // empty: TAMROSK2_TEST_BINARY, else the built program
-  long long fileSizeBytes = -1;          // the run's file size limit (RLIMIT_FSIZE); -1 for none
-  int userId = -1;                       // run as this user and group (needs root); -1 as is
-  std::vector<std::string> environment;  // "NAME=value" entries added to the program's own
-  bool captureErrors = false;            // standard error into RunResult::errors
+  bool closedOutput = false;     // standard output is a pipe whose reader has gone away
+  std::string program;           // empty: TAMROSK2_TEST_BINARY, else the built program
+  long long fileSizeBytes = -1;  // the run's file size limit (RLIMIT_FSIZE); -1 for none
+  int userId = -1;               // run as this user and group (needs root); -1 as is
+  bool captureErrors = false;    // standard error into RunResult::errors
+  // Standard output is a pseudo-terminal (which turns every "\n" into "\r\n") instead of a
+  // pipe.
+  bool terminal = false;
+  // Changes to the program's environment: "NAME=value" sets, "NAME" removes.
+  // TAMROSK2_MESSAGES is always removed, unless set here, so that a developer's own setting
+  // changes no test.
+  std::vector<std::string> environment;
 };
 
 // Like RunTamrosk2, set up as `setup` says. A run whose limits or user cannot be set up exits
@@ -106,6 +117,11 @@ RunSetup FailingAllocationSetup(const std::string& program, const std::string& f
                                 const std::string& countPath);
 // The number written to `countPath` by such a run; 0 when there is none.
 uint64_t AllocationCount(const std::string& countPath);
+
+// A directory of locales built for the tests with localedef (ja_JP.UTF-8, ja_JP.SJIS,
+// en_US.UTF-8), for LOCPATH; built once per test program. Empty when localedef is missing or
+// fails.
+const std::string& TestLocales();
 
 // `utf8` converted to code page 932 by iconv.
 std::string Sjis(std::string_view utf8);

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the system says about the standard output and the person in front of it: whether it is
+// a terminal (a console on Windows), the locale's language and codeset, and the one
+// environment variable that forces the console's texts. The POSIX implementation lives in
+// terminal_posix.cc, the Windows one in terminal_win32.cc.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tamrosk2::platform {
+
+struct TerminalFacts {
+  bool terminal = false;        // the descriptor is a terminal, or a Windows console
+  bool windowsConsole = false;  // a Windows console, written in UTF-16
+  std::optional<std::string> messagesVariable;  // TAMROSK2_MESSAGES, when set
+  // POSIX: setlocale(LC_ALL, "") succeeded; the name of the LC_MESSAGES locale that it chose,
+  // the LANGUAGE list and nl_langinfo(CODESET).
+  bool localeRead = false;
+  std::string messagesLocale;
+  std::string languageList;
+  std::string codeset;
+  // Windows: the user's interface language is Japanese.
+  bool japaneseInterface = false;
+};
+
+// Reads the facts about descriptor `fd`. On POSIX the locale is read from the environment
+// only for a terminal, and the process's locale is "C" again afterwards. Cannot fail: what
+// cannot be told is left at its default.
+TerminalFacts ReadTerminalFacts(int fd);
+
+// Writes UTF-8 text to the Windows console behind `fd` as UTF-16. Returns false when that
+// fails, or always off Windows.
+bool WriteConsoleText(int fd, std::string_view utf8);
+
+// A name as the system hands it to the program (Windows: the ANSI code page) in UTF-8; off
+// Windows the bytes unchanged.
+std::string SystemTextToUtf8(std::string_view text);
+
+}  // namespace tamrosk2::platform

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+
+#include "platform/terminal.h"
+
+namespace tamrosk2::platform {
+
+TerminalFacts ReadTerminalFacts(int fd) {
+  TerminalFacts facts;
+  facts.terminal = ::isatty(fd) == 1;
+  if (const char* forced = std::getenv("TAMROSK2_MESSAGES")) facts.messagesVariable = forced;
+  // Only a terminal's texts follow the locale; elsewhere the locale is not even read.
+  if (!facts.terminal) return facts;
+  if (std::setlocale(LC_ALL, "") == nullptr) return facts;
+  facts.localeRead = true;
+  if (const char* messages = std::setlocale(LC_MESSAGES, nullptr)) facts.messagesLocale = messages;
+  if (const char* language = std::getenv("LANGUAGE")) facts.languageList = language;
+  if (const char* codeset = nl_langinfo(CODESET)) facts.codeset = codeset;
+  // Nothing else of the run depends on the locale; keeping it at "C" makes sure of that.
+  std::setlocale(LC_ALL, "C");
+  return facts;
+}
+
+bool WriteConsoleText(int, std::string_view) { return false; }
+
+std::string SystemTextToUtf8(std::string_view text) { return std::string(text); }
+
+}  // namespace tamrosk2::platform

@@ -1,0 +1,209 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The real program's console under a pseudo-terminal and through a pipe, in Japanese, English
+// and C locales built for the tests: a person's terminal gets texts it can show, everything
+// else the exact Shift-JIS bytes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+
+#include "support/test_support.h"
+
+namespace tamrosk2 {
+namespace {
+
+using testing::RunResult;
+using testing::RunSetup;
+using testing::Sjis;
+using testing::TempDir;
+
+enum class Shown { kShiftJis, kJapanese, kEnglish };
+
+// What a terminal shows, without the progress lines: the pseudo-terminal's "\r\n" is the
+// program's "\n" again, and the count lines, whose number depends on timing, are taken out.
+std::string WithoutProgress(std::string text) {
+  static const std::regex kProgress(R"( *-?[0-9]+/ *-?[0-9]+( byte)?\r)");
+  return std::regex_replace(text, kProgress, "");
+}
+std::string FromTerminal(std::string text) {
+  static const std::regex kLineEnd("\r\n");
+  return WithoutProgress(std::regex_replace(text, kLineEnd, "\n"));
+}
+
+const std::string kUsageJapanese =
+    "Update 2000/8/18\n"
+    "Usage   : tamrosk2.exe [options] RSD_filename\n"
+    "options :\n"
+    "        -o TMD_filename : \n"
+    "             出力ファイル名を指定します.デフォルトは<a.tmd>です.\n"
+    "        -g              : \n"
+    "             グループ単位でオブジェクトを形成します.\n"
+    "        -p filename      : \n"
+    "             プリミティブ情報を形成します.\n"
+    "        -v filename      : \n"
+    "             頂点情報を形成します.\n"
+    "        -n filename     : \n"
+    "             頂点･法線情報を形成します.\n"
+    "※-p,-v,-n オプションのfilenameの拡張子は自由です.\n"
+    "　また,省略もできません.\n";
+
+const std::string kUsageEnglish =
+    "Updated 2000/8/18\n"
+    "Usage: tamrosk2 [options] RSD_name [RSD_name ...]\n"
+    "Options:\n"
+    "  -o TMD_name\n"
+    "        names the TMD file to write (default: a.tmd).\n"
+    "  -g\n"
+    "        makes one TMD object of each group instead of each RSD file.\n"
+    "  -p name\n"
+    "        also writes the primitive section to the file name.\n"
+    "  -v name\n"
+    "        also writes the vertex section to the file name.\n"
+    "  -n name\n"
+    "        also writes the vertex and normal sections to the file name.\n"
+    "  --depfile name\n"
+    "        also writes the names of the files read, as make rules.\n"
+    "  --help, --version\n"
+    "        prints this text, or the version, and exits.\n"
+    "The names of -p, -v, -n and --depfile may have any extension,\n"
+    "but they cannot be left out.\n";
+
+std::string HelpText(Shown shown) {
+  switch (shown) {
+    case Shown::kShiftJis:
+      return testing::BannerBytes() + testing::UsageBytes();
+    case Shown::kJapanese:
+      return testing::BannerBytes() + kUsageJapanese;
+    case Shown::kEnglish:
+      break;
+  }
+  return "tamrosk2 version 1.2\nRSD to TMD model linker\n" + kUsageEnglish;
+}
+
+// The example cube read completely, then a second model that is missing; without progress.
+std::string FaultText(Shown shown) {
+  const std::string japaneseStages =
+      "Read RSD file [cube\\cube] :\nReading Vertex data\nReading Normal data\n"
+      "Reading Primitive data\nRead RSD file [missing] :\n";
+  switch (shown) {
+    case Shown::kShiftJis:
+      return testing::BannerBytes() + japaneseStages +
+             Sjis("missing.rsd:指定のRSDﾌｧｲﾙを開けません.\n");
+    case Shown::kJapanese:
+      return testing::BannerBytes() + japaneseStages + "missing.rsd:指定のRSDﾌｧｲﾙを開けません.\n";
+    case Shown::kEnglish:
+      break;
+  }
+  return "tamrosk2 version 1.2\nRSD to TMD model linker\n"
+         "Reading RSD file [cube\\cube]:\nReading vertices\nReading normals\nReading primitives\n"
+         "Reading RSD file [missing]:\n"
+         "missing.rsd: cannot open the RSD file.\n";
+}
+
+class ConsoleTexts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("TAMROSK2_TEST_WRAPPER") != nullptr) {
+      GTEST_SKIP()
+          << "a POSIX terminal and POSIX locales mean nothing to a program under a wrapper";
+    }
+    locales_ = testing::TestLocales();
+    if (locales_.empty()) GTEST_SKIP() << "localedef could not build the test locales";
+    std::filesystem::copy(std::string(TAMROSK2_SOURCE_DIR) + "/examples/cube", dir_.Join("cube"));
+  }
+
+  // The environment of a run: only `variables` of the locale's, with the test locales.
+  RunSetup Setup(const std::vector<std::string>& variables, bool terminal) const {
+    RunSetup setup;
+    setup.terminal = terminal;
+    setup.environment = {"LC_ALL", "LC_MESSAGES", "LC_CTYPE",
+                         "LANG",   "LANGUAGE",    "LOCPATH=" + locales_};
+    setup.environment.insert(setup.environment.end(), variables.begin(), variables.end());
+    return setup;
+  }
+
+  TempDir dir_;
+  std::string locales_;
+};
+
+struct Case {
+  std::vector<std::string> variables;
+  Shown terminal;  // what a terminal shows
+  Shown pipe;      // what a pipe receives
+};
+
+const Case kCases[] = {
+    {{"LANG=ja_JP.UTF-8"}, Shown::kJapanese, Shown::kShiftJis},
+    {{"LANG=ja_JP.SJIS"}, Shown::kShiftJis, Shown::kShiftJis},
+    {{"LANG=en_US.UTF-8"}, Shown::kEnglish, Shown::kShiftJis},
+    {{}, Shown::kEnglish, Shown::kShiftJis},
+    {{"LANG=C.UTF-8"}, Shown::kEnglish, Shown::kShiftJis},
+    {{"LANG=POSIX", "LANGUAGE=ja"}, Shown::kEnglish, Shown::kShiftJis},
+    {{"LANG=en_US.UTF-8", "LANGUAGE=ja"}, Shown::kJapanese, Shown::kShiftJis},
+    {{"LANG=ja_JP.UTF-8", "LANGUAGE=fr:en:ja"}, Shown::kEnglish, Shown::kShiftJis},
+    {{"LANG=ja_JP.UTF-8", "LANGUAGE=fr"}, Shown::kEnglish, Shown::kShiftJis},
+    {{"LANG=ja_JP.UTF-8", "LC_MESSAGES=en_US.UTF-8"}, Shown::kEnglish, Shown::kShiftJis},
+    {{"LANG=en_US.UTF-8", "LC_ALL=ja_JP.UTF-8"}, Shown::kJapanese, Shown::kShiftJis},
+    // A locale that cannot be set up: English, whatever LANGUAGE says.
+    {{"LANG=ja_XX.UTF-8", "LANGUAGE=ja"}, Shown::kEnglish, Shown::kShiftJis},
+    {{"LC_ALL=ja_JP.UTF-8", "LOCPATH=/nonexistent"}, Shown::kEnglish, Shown::kShiftJis},
+    // The variable forces the texts, terminal or not; an unknown value counts as unset.
+    {{"LANG=ja_JP.UTF-8", "TAMROSK2_MESSAGES=en"}, Shown::kEnglish, Shown::kEnglish},
+    {{"LANG=ja_JP.UTF-8", "TAMROSK2_MESSAGES=sjis"}, Shown::kShiftJis, Shown::kShiftJis},
+    {{"LANG=C", "TAMROSK2_MESSAGES=ja"}, Shown::kJapanese, Shown::kJapanese},
+    {{"LANG=ja_JP.UTF-8", "TAMROSK2_MESSAGES=EN"}, Shown::kJapanese, Shown::kShiftJis},
+    {{"LANG=C", "TAMROSK2_MESSAGES="}, Shown::kEnglish, Shown::kShiftJis},
+};
+
+TEST_F(ConsoleTexts, TerminalsFollowTheLocaleAndPipesGetTheExactBytes) {
+  for (const Case& c : kCases) {
+    std::string where = ::testing::PrintToString(c.variables);
+    for (bool terminal : {true, false}) {
+      RunSetup setup = Setup(c.variables, terminal);
+      Shown shown = terminal ? c.terminal : c.pipe;
+      RunResult fault = testing::RunTamrosk2With(dir_.path(), {"cube\\cube", "missing"}, setup);
+      RunResult help = testing::RunTamrosk2With(dir_.path(), {"--help"}, setup);
+      EXPECT_EQ(fault.status, 1) << where;
+      EXPECT_EQ(help.status, 0) << where;
+      if (terminal) {
+        EXPECT_EQ(FromTerminal(fault.output), FaultText(shown)) << where << " on a terminal";
+        EXPECT_EQ(FromTerminal(help.output), HelpText(shown)) << where << " on a terminal";
+      } else {
+        // Through a pipe every progress line is there, byte for byte.
+        RunResult plain =
+            testing::RunTamrosk2With(dir_.path(), {"cube\\cube", "missing"}, Setup({}, false));
+        EXPECT_EQ(WithoutProgress(fault.output), FaultText(shown)) << where << " through a pipe";
+        EXPECT_EQ(fault.output.size() - WithoutProgress(fault.output).size(),
+                  plain.output.size() - WithoutProgress(plain.output).size());
+        if (shown == Shown::kShiftJis) {
+          EXPECT_EQ(fault.output, plain.output) << where;
+        }
+        EXPECT_EQ(help.output, HelpText(shown)) << where << " through a pipe";
+      }
+    }
+  }
+}
+
+// On a terminal the counts are drawn at most about 20 times a second, but the last count of
+// every stage always shows.
+TEST_F(ConsoleTexts, ATerminalShowsTheLastCountOfEveryStage) {
+  RunResult result =
+      testing::RunTamrosk2With(dir_.path(), {"cube\\cube"}, Setup({"LANG=en_US.UTF-8"}, true));
+  ASSERT_EQ(result.status, 0);
+  std::string shown = std::regex_replace(result.output, std::regex("\r\n"), "\n");
+  for (const char* last : {"vertices\n", "normals\n", "primitives\n", "[a.tmd]:\n"}) {
+    EXPECT_NE(shown.find(last), std::string::npos) << last;
+  }
+  EXPECT_NE(shown.find("    8/    8\rReading normals\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("    6/    6\rReading primitives\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("    6/    6\rWriting TMD file [a.tmd]:\n"), std::string::npos) << shown;
+  EXPECT_TRUE(shown.ends_with("  308/  308 byte\r\n")) << shown;
+  // A pipe gets all 8 + 6 + 6 item lines and every byte line.
+  RunResult piped = testing::RunTamrosk2With(dir_.path(), {"cube\\cube"}, Setup({}, false));
+  EXPECT_LT(shown.size() - FromTerminal(shown).size(),
+            piped.output.size() - WithoutProgress(piped.output).size());
+}
+
+}  // namespace
+}  // namespace tamrosk2
