@@ -2,9 +2,10 @@
 # Installation and packages.
 #
 #   cmake --install build                  tamrosk2 and tmdtool (where libpng let it be built)
-#                                          with their manual pages, README.md and the Debian
-#                                          copyright file (Linux), or the program, README.md
-#                                          and LICENSE.txt (Windows)
+#                                          with their manual pages, README.md, the Debian
+#                                          copyright file and the CMake package configuration
+#                                          (Linux), or the program, README.md and LICENSE.txt
+#                                          (Windows)
 #   cpack --config build/CPackConfig.cmake a .deb on Linux, a .zip from a Windows cross build
 include(GNUInstallDirs)
 
@@ -44,6 +45,19 @@ else()
   install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
   # Debian's place for the licence of a package: /usr/share/doc/<package>/copyright.
   install(FILES doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+  # find_package(tamrosk2) for a game's CMake project, with tamrosk2_add_tmd.
+  include(CMakePackageConfigHelpers)
+  set(TAMROSK2_CONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/tamrosk2)
+  configure_package_config_file(cmake/tamrosk2Config.cmake.in
+    "${PROJECT_BINARY_DIR}/tamrosk2Config.cmake"
+    INSTALL_DESTINATION ${TAMROSK2_CONFIG_DIR}
+    PATH_VARS CMAKE_INSTALL_BINDIR)
+  write_basic_package_version_file("${PROJECT_BINARY_DIR}/tamrosk2ConfigVersion.cmake"
+    COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
+  install(FILES "${PROJECT_BINARY_DIR}/tamrosk2Config.cmake"
+                "${PROJECT_BINARY_DIR}/tamrosk2ConfigVersion.cmake"
+          DESTINATION ${TAMROSK2_CONFIG_DIR})
 endif()
 
 set(CPACK_PACKAGE_NAME tamrosk2)

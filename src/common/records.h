@@ -24,6 +24,8 @@ struct RunOptions {
   int32_t vertexSideFile = 0;  // -v or -n given
   int32_t normalSideFile = 0;  // -n given
   std::string vertexSidePath;  // shared by -v and -n: the last one given names it
+  int32_t dependencyFile = 0;  // --depfile given
+  std::string dependencyPath;  // the make rule of the files read, written after a complete run
 };
 
 // What one RSD file contributed, seven signed 32-bit counters in this order.

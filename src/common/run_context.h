@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "common/console.h"
+#include "common/dependency_log.h"
 #include "common/records.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
@@ -24,6 +25,8 @@ struct RunContext {
   std::array<platform::OutputFile*, 4> scratch{};
   // Groups read from all GRP files of the run so far.
   int32_t groupTotal = 0;
+  // Every input file opened is recorded here when the run writes a dependency file.
+  DependencyLog* dependencies = nullptr;
 };
 
 }  // namespace tamrosk2

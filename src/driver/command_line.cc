@@ -38,6 +38,9 @@ CommandLine ScanOptions(const std::vector<std::string>& args) {
     } else if (arg == "-v") {
       options.vertexSideFile = 1;
       options.vertexSidePath = takeName();
+    } else if (arg == "--depfile") {
+      options.dependencyFile = 1;
+      options.dependencyPath = takeName();
     } else if (arg == "--help") {
       result.request = Request::kHelp;
       return result;
@@ -74,8 +77,10 @@ void CheckOutputPaths(const RunOptions& options, const std::string& startDirecto
   std::vector<const std::string*> used = {&options.outputPath};
   const std::string* primitive = options.primitiveSideFile ? &options.primitiveSidePath : nullptr;
   const std::string* vertex = options.vertexSideFile ? &options.vertexSidePath : nullptr;
-  if (primitive) used.push_back(primitive);
-  if (vertex) used.push_back(vertex);
+  const std::string* dependency = options.dependencyFile ? &options.dependencyPath : nullptr;
+  for (const std::string* path : {primitive, vertex, dependency}) {
+    if (path) used.push_back(path);
+  }
 
   for (const std::string* path : used) {
     if (path->size() > kMaxPathLength) Fail(Msg::kNameTooLong, {*path});
@@ -90,6 +95,12 @@ void CheckOutputPaths(const RunOptions& options, const std::string& startDirecto
   };
   for (const std::string* side : {primitive, vertex}) {
     if (side && same(*side, options.outputPath)) Fail(Msg::kSameAsOutput, {*side});
+  }
+  // The dependency file would replace the TMD file or a side file after it was written.
+  if (dependency) {
+    for (const std::string* output : {&options.outputPath, primitive, vertex}) {
+      if (output && same(*dependency, *output)) Fail(Msg::kSameAsOutput, {*dependency});
+    }
   }
   for (const std::string* path : used) {
     for (const char* scratch : kScratchNames) {

@@ -38,10 +38,11 @@ std::span<const Msg> UsageLines();
 // Ends the run with the 15 usage lines.
 [[noreturn]] void FailWithUsage();
 
-// Checks the output and side-file paths before any file is created: each must fit its
-// 512-byte buffer, no side file may be the TMD file itself, and no output may be one of the
-// scratch files of `startDirectory`; existing files are looked up in `files`. Ends the run with
-// the matching message otherwise.
+// Checks the output, side-file and dependency-file paths before any file is created: each
+// must fit its 512-byte buffer, no side file may be the TMD file itself, the dependency file
+// neither the TMD file nor a side file, and no output may be one of the scratch files of
+// `startDirectory`; existing files are looked up in `files`. Ends the run with the matching
+// message otherwise.
 void CheckOutputPaths(const RunOptions& options, const std::string& startDirectory,
                       platform::FileSystem& files = platform::RealFiles());
 

@@ -5,15 +5,31 @@
 #include <new>
 #include <optional>
 
+#include "common/dependency_log.h"
 #include "common/fault.h"
 #include "common/run_context.h"
 #include "driver/command_line.h"
+#include "driver/depfile.h"
 #include "platform/file.h"
 #include "rsd/rsd_reader.h"
 #include "tmd/assembler.h"
 
 namespace tamrosk2 {
 namespace {
+
+// The make rule of the run: the TMD file and the side files, made from every file read.
+void WriteDependencies(const RunOptions& options, const DependencyLog& dependencies,
+                       platform::FileSystem& files) {
+  std::vector<std::string> targets = {dependencies.FromStart(options.outputPath)};
+  if (options.primitiveSideFile) {
+    targets.push_back(dependencies.FromStart(options.primitiveSidePath));
+  }
+  if (options.vertexSideFile) targets.push_back(dependencies.FromStart(options.vertexSidePath));
+  std::optional<std::string> text = DepfileText(targets, dependencies.paths());
+  if (!text || !WriteDepfile(files, options.dependencyPath, *text)) {
+    Fail(Msg::kWriteFailed, {options.dependencyPath});
+  }
+}
 
 void LinkModels(const CommandLine& commandLine, Console& console, platform::FileSystem& files) {
   const RunOptions& options = commandLine.options;
@@ -34,6 +50,11 @@ void LinkModels(const CommandLine& commandLine, Console& console, platform::File
 
   std::vector<ObjectSummary> summaries(commandLine.rsdNames.size());
   RunContext context{options, console, files};
+  std::optional<DependencyLog> dependencies;
+  if (options.dependencyFile) {
+    dependencies.emplace(files, start.value_or("/"));
+    context.dependencies = &*dependencies;
+  }
   for (size_t i = 0; i < scratch.size(); ++i) context.scratch[i] = scratch[i].get();
 
   for (size_t j = 0; j < commandLine.rsdNames.size(); ++j) {
@@ -52,6 +73,8 @@ void LinkModels(const CommandLine& commandLine, Console& console, platform::File
   }
 
   AssembleTmd(context, summaries);
+  // Only a complete run writes it; a fault before leaves an earlier one as it was.
+  if (dependencies) WriteDependencies(options, *dependencies, files);
 
   for (const char* name : kScratchNames) files.Delete(name);
 }

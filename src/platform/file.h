@@ -82,6 +82,9 @@ class InputFile {
   bool AtEnd() const { return at_end_; }
 
   const std::string& name() const { return name_; }
+  // The name under which the file was really opened: the system's form of the name as given,
+  // or the one found by ignoring case (see ResolveExisting); for a file in memory its name.
+  const std::string& foundName() const { return found_name_; }
 
  private:
   friend class LockedScratchFile;
@@ -96,6 +99,7 @@ class InputFile {
 
   intptr_t handle_;  // -1 for a file held in memory
   std::string name_;
+  std::string found_name_;
   std::vector<uint8_t> buffer_;
   int64_t memorySize_ = 0;  // the size a file held in memory tells
   size_t next_ = 0;

@@ -181,10 +181,14 @@ std::unique_ptr<InputFile> InputFile::Open(std::string_view path) {
   std::string native = NativePath(path);
   int fd = native.empty() ? -1 : OpenForReading(native);
   if (fd < 0 && errno == ENOENT) {
-    if (std::optional<std::string> resolved = ResolveExisting(path)) fd = OpenForReading(*resolved);
+    if (std::optional<std::string> resolved = ResolveExisting(path)) {
+      fd = OpenForReading(*resolved);
+      native = std::move(*resolved);
+    }
   }
   if (fd < 0) return nullptr;
   std::unique_ptr<InputFile> file(new InputFile(fd, std::string(path)));
+  file->found_name_ = std::move(native);
   file->buffer_.resize(kBufferSize);
   return file;
 }

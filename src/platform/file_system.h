@@ -36,6 +36,10 @@ class FileSystem {
   // Deletes a file; false when it could not be deleted.
   virtual bool Delete(std::string_view path) = 0;
 
+  // Gives the file `from` the name `to` in one step, replacing a file of that name, as
+  // RenameFile; false when that fails.
+  virtual bool Rename(std::string_view from, std::string_view to) = 0;
+
   // The working directory, or nothing when it cannot be told.
   virtual std::optional<std::string> CurrentDirectory() = 0;
 

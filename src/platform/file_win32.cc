@@ -319,6 +319,8 @@ std::unique_ptr<InputFile> InputFile::Open(std::string_view path) {
     return nullptr;
   }
   std::unique_ptr<InputFile> file(new InputFile(ToInt(handle), std::string(path)));
+  // The file system found it by this very name, whatever the case of its letters.
+  file->found_name_ = native;
   file->buffer_.resize(kBufferSize);
   return file;
 }

@@ -13,6 +13,7 @@ namespace tamrosk2::platform {
 std::unique_ptr<InputFile> InputFile::FromBytes(std::string_view bytes, std::string_view name,
                                                 int64_t size) {
   std::unique_ptr<InputFile> file(new InputFile(kInMemory, std::string(name)));
+  file->found_name_ = std::string(name);
   file->buffer_.assign(bytes.begin(), bytes.end());
   file->end_ = file->buffer_.size();
   file->memorySize_ = std::max(size, static_cast<int64_t>(bytes.size()));

@@ -104,6 +104,18 @@ bool MemoryFileSystem::Delete(std::string_view path) {
   return true;
 }
 
+bool MemoryFileSystem::Rename(std::string_view from, std::string_view to) {
+  std::string source = Absolute(from), target = Absolute(to);
+  auto found = files_.find(source);
+  if (found == files_.end() || failing_.count(source) != 0 || failing_.count(target) != 0) {
+    return false;
+  }
+  std::shared_ptr<std::string> contents = found->second;
+  files_.erase(found);
+  files_[target] = std::move(contents);
+  return true;
+}
+
 std::optional<SavedDirectory> MemoryFileSystem::SaveDirectory() {
   return SavedDirectory::Named(directory_);
 }

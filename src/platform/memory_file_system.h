@@ -56,6 +56,7 @@ class MemoryFileSystem final : public FileSystem {
   std::unique_ptr<OutputFile> CreateScratch(std::string_view path) override;
   std::unique_ptr<LockedScratchFile> TakeScratch(std::string_view path) override;
   bool Delete(std::string_view path) override;
+  bool Rename(std::string_view from, std::string_view to) override;
   std::optional<std::string> CurrentDirectory() override { return directory_; }
   std::optional<SavedDirectory> SaveDirectory() override;
   bool RestoreDirectory(const SavedDirectory& saved) override;

@@ -20,6 +20,7 @@ class RealFileSystem final : public FileSystem {
     return LockedScratchFile::Take(path);
   }
   bool Delete(std::string_view path) override { return DeleteFile(path); }
+  bool Rename(std::string_view from, std::string_view to) override { return RenameFile(from, to); }
   std::optional<std::string> CurrentDirectory() override { return platform::CurrentDirectory(); }
   std::optional<SavedDirectory> SaveDirectory() override { return SavedDirectory::Save(); }
   bool RestoreDirectory(const SavedDirectory& saved) override { return saved.Restore(); }

@@ -51,7 +51,8 @@ int32_t ParseTextureCount(const char* line) {
   return static_cast<int32_t>(count);
 }
 
-std::vector<TextureEntry> ReadTextureTable(InputFile& rsd, platform::FileSystem& files) {
+std::vector<TextureEntry> ReadTextureTable(InputFile& rsd, platform::FileSystem& files,
+                                           DependencyLog* dependencies) {
   char line[kLineCapacity];
   int32_t textureCount = -1;
   while (textureCount == -1) {
@@ -64,7 +65,7 @@ std::vector<TextureEntry> ReadTextureTable(InputFile& rsd, platform::FileSystem&
     ReadDescriptionLine(rsd, line);
     // 0xFFFF in either half is the no-entry value, which a CLUT at Y 1023 from X 1008 on
     // also gives: such a line fills no slot, like a line that names no texture.
-    std::optional<TextureEntry> entry = ReadTextureEntry(line, files);
+    std::optional<TextureEntry> entry = ReadTextureEntry(line, files, dependencies);
     if (entry && !entry->IsNoEntry()) textures.push_back(*entry);
   }
   return textures;
@@ -74,6 +75,7 @@ void ReadRsdDescription(RunContext& context, const std::string& name, ObjectSumm
   platform::FileSystem& files = context.files;
   std::unique_ptr<InputFile> rsd = files.OpenInput(name);
   if (!rsd) Fail(Msg::kRsdCannotOpen, {name});
+  if (context.dependencies) context.dependencies->Add(*rsd);
 
   // Every name inside the description is resolved in the description's own directory.
   std::optional<platform::SavedDirectory> saved;
@@ -95,12 +97,13 @@ void ReadRsdDescription(RunContext& context, const std::string& name, ObjectSumm
     }
     opened[k] = files.OpenInput(value);
     if (!opened[k]) Fail(Msg::kModelFileCannotOpen, {value, kKeywords[k]});
+    if (context.dependencies) context.dependencies->Add(*opened[k]);
   }
   InputFile& ply = *opened[0];
   InputFile& mat = *opened[1];
   InputFile& grp = *opened[2];
 
-  std::vector<TextureEntry> textures = ReadTextureTable(*rsd, files);
+  std::vector<TextureEntry> textures = ReadTextureTable(*rsd, files, context.dependencies);
 
   ModelCounts counts;
   ReadPlyCounts(ply, counts);

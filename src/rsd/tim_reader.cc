@@ -23,7 +23,8 @@ void ReadHeader(platform::InputFile& tim, uint8_t* header, size_t size) {
 
 }  // namespace
 
-std::optional<TextureEntry> ReadTextureEntry(const char* line, platform::FileSystem& files) {
+std::optional<TextureEntry> ReadTextureEntry(const char* line, platform::FileSystem& files,
+                                             DependencyLog* dependencies) {
   if (std::strstr(line, "TEX[") == nullptr) return std::nullopt;
   // The name follows the first ']' of the line, wherever the "TEX[" stands.
   const char* bracket = std::strchr(line, ']');
@@ -34,6 +35,7 @@ std::optional<TextureEntry> ReadTextureEntry(const char* line, platform::FileSys
 
   std::unique_ptr<platform::InputFile> tim = files.OpenInput(name);
   if (!tim) Fail(Msg::kTimCannotOpen, {name});
+  if (dependencies) dependencies->Add(*tim);
 
   uint8_t fileHeader[kFileHeaderBytes];
   ReadHeader(*tim, fileHeader, sizeof fileHeader);

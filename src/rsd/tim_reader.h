@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "common/dependency_log.h"
 #include "common/records.h"
 #include "platform/file_system.h"
 
@@ -13,8 +14,10 @@ namespace tamrosk2 {
 // then blanks, tabs and '=' before a file name) opens the named TIM file in `files` and
 // returns the ids read from its headers, with the image's offset in texels within its texture
 // page. Any other line returns nothing and opens no file. A TIM file that cannot be opened, or
-// whose headers are cut short, ends the run with its message.
+// whose headers are cut short, ends the run with its message. The TIM file is recorded in
+// `dependencies` where one is given.
 std::optional<TextureEntry> ReadTextureEntry(const char* line,
-                                             platform::FileSystem& files = platform::RealFiles());
+                                             platform::FileSystem& files = platform::RealFiles(),
+                                             DependencyLog* dependencies = nullptr);
 
 }  // namespace tamrosk2

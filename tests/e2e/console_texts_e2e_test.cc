@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
+#include <string_view>
 
 #include "support/test_support.h"
 
@@ -20,15 +20,49 @@ using testing::TempDir;
 
 enum class Shown { kShiftJis, kJapanese, kEnglish };
 
-// What a terminal shows, without the progress lines: the pseudo-terminal's "\r\n" is the
-// program's "\n" again, and the count lines, whose number depends on timing, are taken out.
-std::string WithoutProgress(std::string text) {
-  static const std::regex kProgress(R"( *-?[0-9]+/ *-?[0-9]+( byte)?\r)");
-  return std::regex_replace(text, kProgress, "");
+// "%5d/%5d\r" or "%5d/%5d byte\r", without its carriage return.
+bool IsProgressLine(std::string_view line) {
+  if (line.ends_with(" byte")) line.remove_suffix(5);
+  auto number = [&line]() {
+    while (line.starts_with(' ')) line.remove_prefix(1);
+    if (line.starts_with('-')) line.remove_prefix(1);
+    size_t digits = line.find_first_not_of("0123456789");
+    if (digits == 0 || line.empty()) return false;
+    line.remove_prefix(digits == std::string_view::npos ? line.size() : digits);
+    return true;
+  };
+  if (!number() || !line.starts_with('/')) return false;
+  line.remove_prefix(1);
+  return number() && line.empty();
 }
-std::string FromTerminal(std::string text) {
-  static const std::regex kLineEnd("\r\n");
-  return WithoutProgress(std::regex_replace(text, kLineEnd, "\n"));
+
+// The text without its progress lines, whose number depends on timing. Each starts where a
+// line or another progress line ends.
+std::string WithoutProgress(std::string_view text) {
+  std::string kept;
+  while (!text.empty()) {
+    size_t end = text.find_first_of("\r\n");
+    std::string_view piece = text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
+    if (!(piece.ends_with('\r') && IsProgressLine(piece.substr(0, piece.size() - 1)))) {
+      kept.append(piece);
+    }
+    text.remove_prefix(piece.size());
+  }
+  return kept;
+}
+
+// The pseudo-terminal's "\r\n" is the program's "\n" again.
+std::string FromPseudoTerminal(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+std::string FromTerminal(std::string_view text) {
+  return WithoutProgress(FromPseudoTerminal(text));
 }
 
 const std::string kUsageJapanese =
@@ -191,7 +225,7 @@ TEST_F(ConsoleTexts, ATerminalShowsTheLastCountOfEveryStage) {
   RunResult result =
       testing::RunTamrosk2With(dir_.path(), {"cube\\cube"}, Setup({"LANG=en_US.UTF-8"}, true));
   ASSERT_EQ(result.status, 0);
-  std::string shown = std::regex_replace(result.output, std::regex("\r\n"), "\n");
+  std::string shown = FromPseudoTerminal(result.output);
   for (const char* last : {"vertices\n", "normals\n", "primitives\n", "[a.tmd]:\n"}) {
     EXPECT_NE(shown.find(last), std::string::npos) << last;
   }
@@ -201,7 +235,7 @@ TEST_F(ConsoleTexts, ATerminalShowsTheLastCountOfEveryStage) {
   EXPECT_TRUE(shown.ends_with("  308/  308 byte\r\n")) << shown;
   // A pipe gets all 8 + 6 + 6 item lines and every byte line.
   RunResult piped = testing::RunTamrosk2With(dir_.path(), {"cube\\cube"}, Setup({}, false));
-  EXPECT_LT(shown.size() - FromTerminal(shown).size(),
+  EXPECT_LT(shown.size() - WithoutProgress(shown).size(),
             piped.output.size() - WithoutProgress(piped.output).size());
 }
 
