@@ -238,6 +238,13 @@ void Console::DrawPending() {
 }
 
 void Console::ByteProgressRun(uint32_t first, uint32_t step, size_t lines, int32_t total) {
+  if (lines == 0) return;
+  if (mode_.terminal) {
+    // A person sees the run's last line at most; the throttle decides whether even that.
+    uint32_t last = first + static_cast<uint32_t>(lines - 1) * step;
+    ShowProgress(LineKind::kBytes, static_cast<int32_t>(last), total);
+    return;
+  }
   // The lines are formatted into a block on the stack and appended a block at a time.
   constexpr size_t kLinesAtOnce = 256;
   char block[kLinesAtOnce * ProgressLine::kMaxLineBytes];

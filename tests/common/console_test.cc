@@ -164,7 +164,8 @@ TEST(ConsoleProgress, ATerminalDrawsFewLinesAndTheLastCountOfEachStage) {
   constexpr int32_t kCount = 300000;
   for (int32_t i = 1; i <= kCount; ++i) console.Progress(i, kCount);
   console.Print(Msg::kCreateTmdFile, {"a.tmd"});
-  for (int32_t i = 4; i <= 4000; i += 4) console.ByteProgress(i, 4000);
+  for (int32_t i = 4; i <= 2000; i += 4) console.ByteProgress(i, 4000);
+  for (int i = 0; i < 1000; ++i) console.ByteProgressRun(2001 + 2 * i, 1, 2, 4000);
   auto elapsed = std::chrono::steady_clock::now() - start;
   console.Flush();
 
@@ -172,7 +173,7 @@ TEST(ConsoleProgress, ATerminalDrawsFewLinesAndTheLastCountOfEachStage) {
   EXPECT_TRUE(shown.starts_with(Items(1, kCount))) << "the first count shows at once";
   const std::string stageEnd = Items(kCount, kCount) + "Writing TMD file [a.tmd]:\n";
   EXPECT_NE(shown.find(stageEnd), std::string::npos);
-  EXPECT_TRUE(shown.ends_with(Bytes(4000, 4000)));
+  EXPECT_TRUE(shown.ends_with(Bytes(4000, 4000))) << "the last line of the last run";
   size_t lines = static_cast<size_t>(std::count(shown.begin(), shown.end(), '\r'));
   auto intervals = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() / 50;
   EXPECT_LE(lines, static_cast<size_t>(intervals) + 4) << lines << " lines";
