@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "common/fault.h"
+#include "platform/memory_file_system.h"
 #include "support/test_support.h"
 
 namespace tamrosk2 {
@@ -246,6 +247,38 @@ TEST(ReadTextureTable, FillsSlotsInLineOrderAndPassesOtherLinesOver) {
 TEST(ReadTextureTable, AHugeCountAllocatesNothingUpFront) {
   auto rsd = platform::InputFile::FromBytes("NTEX=2000000000\n");
   EXPECT_THROW(ReadTextureTable(*rsd), Fault);
+}
+
+// The whole read through a file system held in memory: the description's directory is
+// changed into and back by name, its files and TIM image are opened there, and the polygon
+// scratch file is made and deleted there.
+TEST(ReadRsdDescription, ReachesEveryFileThroughTheRunsFileSystem) {
+  platform::MemoryFileSystem files;
+  files.Seed("models\\car.rsd",
+             "@RSD940102\nPLY=car.ply\nMAT=car.mat\nGRP=car.grp\nNTEX=1\n"
+             "TEX[0]=car.tim\n");
+  files.Seed("models\\car.ply", "@PLY940102\n3 0 1\n0 0 0\n1 0 0\n0 1 0\n0 0 1 2 0 0 0 0 0\n");
+  files.Seed("models\\car.mat", "@MAT940102\n1\n0 0 F C 255 0 0\n");
+  files.Seed("models\\car.grp", "@GRP940102\n0\n");
+  files.Seed("models\\car.tim", TimBytes({}));
+  RunOptions options;
+  Console console;
+  RunContext context{options, console, files};
+  std::array<std::unique_ptr<platform::OutputFile>, 4> scratch;
+  for (size_t i = 0; i < scratch.size(); ++i) {
+    scratch[i] = files.CreateScratch(kScratchNames[i]);
+    context.scratch[i] = scratch[i].get();
+  }
+  ObjectSummary summary;
+  ReadRsdDescription(context, "models\\car.rsd", summary);
+  EXPECT_EQ(files.CurrentDirectory(), "/");
+  EXPECT_EQ(summary.vertexCount, 3);
+  EXPECT_EQ(summary.primitiveCount, 1);
+  EXPECT_EQ(summary.primitiveBytes, 16);
+  EXPECT_EQ(files.created().back(), "/models/~ply.tmp");
+  EXPECT_EQ(files.deleted(), std::vector<std::string>{"/models/~ply.tmp"});
+  for (auto& file : scratch) file.reset();
+  EXPECT_EQ(files.Contents("~vert.tmp")->size(), 24u);
 }
 
 }  // namespace

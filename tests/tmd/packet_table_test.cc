@@ -51,18 +51,15 @@ TEST(PacketTable, ReadsEveryPacketBackByItsNumberInAnyOrder) {
 }
 
 TEST(PacketTable, AFileCutShortIsNamed) {
-  testing::TempDir dir;
   std::string file = Packet(0, 3) + Packet(1, 2);
   for (size_t cut = 0; cut < file.size(); ++cut) {
-    testing::WriteFile(dir.Join("prim"), file.substr(0, cut));
-    auto prim = InputFile::Open(dir.Join("prim"));
-    ASSERT_TRUE(prim);
+    auto prim = InputFile::FromBytes(file.substr(0, cut), "~prim.tmp");
     PacketTable table;
     try {
       table.Load(*prim, 2);
       FAIL() << "a file of " << cut << " bytes held two packets";
     } catch (const Fault& fault) {
-      EXPECT_EQ(fault.bytes(), testing::Sjis(dir.Join("prim") + ":ﾌｧｲﾙが途中で終わっています.\n"));
+      EXPECT_EQ(fault.bytes(), testing::Sjis("~prim.tmp:ﾌｧｲﾙが途中で終わっています.\n"));
     }
   }
 }
