@@ -65,22 +65,7 @@ std::string FromTerminal(std::string_view text) {
   return WithoutProgress(FromPseudoTerminal(text));
 }
 
-const std::string kUsageJapanese =
-    "Update 2000/8/18\n"
-    "Usage   : tamrosk2.exe [options] RSD_filename\n"
-    "options :\n"
-    "        -o TMD_filename : \n"
-    "             出力ファイル名を指定します.デフォルトは<a.tmd>です.\n"
-    "        -g              : \n"
-    "             グループ単位でオブジェクトを形成します.\n"
-    "        -p filename      : \n"
-    "             プリミティブ情報を形成します.\n"
-    "        -v filename      : \n"
-    "             頂点情報を形成します.\n"
-    "        -n filename     : \n"
-    "             頂点･法線情報を形成します.\n"
-    "※-p,-v,-n オプションのfilenameの拡張子は自由です.\n"
-    "　また,省略もできません.\n";
+const std::string kUsageJapanese = testing::UsageText();
 
 const std::string kUsageEnglish =
     "Updated 2000/8/18\n"

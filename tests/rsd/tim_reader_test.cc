@@ -16,12 +16,14 @@ using testing::TimBytes;
 using testing::TimImage;
 using testing::WriteFile;
 
-TEST(ReadTextureEntry, ComputesPageAndClutIdsForEveryPixelMode) {
+TEST(ReadTextureEntry, ComputesIdsAndPageOffsetForEveryPixelMode) {
+  // A page is 64 frame-buffer words by 256 lines; a word holds 4, 2 or 1 texels by pixel mode.
   struct Case {
     const char* name;
     TimImage tim;
     uint16_t page;
     uint16_t clut;
+    int uOffset = 0, vOffset = 0;
   } cases[] = {
       // 8-bit image at (640, 256), one-row CLUT at (0, 480).
       {"8-bit",
@@ -49,7 +51,9 @@ TEST(ReadTextureEntry, ComputesPageAndClutIdsForEveryPixelMode) {
         .imageX = 1023,
         .imageY = 511},
        0x1F,
-       (511 << 6) | 63},
+       (511 << 6) | 63,
+       252,
+       255},
       // 16-bit direct colour, no CLUT block: the image header follows the file header.
       {"16-bit", {.flags = 2, .imageX = 960, .imageY = 256}, 0x11F, 0},
       // Coordinates keep only the bits the ids have room for.
@@ -66,42 +70,19 @@ TEST(ReadTextureEntry, ComputesPageAndClutIdsForEveryPixelMode) {
        {.flags = 8, .clutX = 32, .clutY = 1, .clutWidth = 0, .clutHeight = 0, .imageX = 128},
        2,
        (1 << 6) | 2},
-  };
-  for (const Case& c : cases) {
-    TempDir dir;
-    WriteFile(dir.Join("wall.tim"), TimBytes(c.tim));
-    ScopedChdir inside(dir.path());
-    std::optional<TextureEntry> entry = ReadTextureEntry("TEX[0]=wall.tim");
-    ASSERT_TRUE(entry) << c.name;
-    EXPECT_EQ(entry->texturePage, c.page) << c.name;
-    EXPECT_EQ(entry->clut, c.clut) << c.name;
-  }
-}
-
-TEST(ReadTextureEntry, YieldsTheImageOffsetWithinItsPage) {
-  // A page is 64 frame-buffer words by 256 lines; a word holds 4, 2 or 1 texels by pixel mode.
-  struct Case {
-    const char* name;
-    TimImage tim;
-    uint16_t page;
-    int uOffset, vOffset;
-  } cases[] = {
-      {"4-bit at (432, 96)", {.flags = 8, .imageX = 432, .imageY = 96}, 6, 192, 96},
-      {"4-bit at the corner of page (640, 256)",
-       {.flags = 8, .imageX = 640, .imageY = 256},
-       0x1A,
-       0,
-       0},
+      {"4-bit at (432, 96)", {.flags = 8, .imageX = 432, .imageY = 96}, 6, 0, 192, 96},
       {"8-bit at (680, 300)",
        {.flags = 9, .clutWidth = 256, .imageX = 680, .imageY = 300},
        0x9A,
+       0,
        80,
        44},
-      {"16-bit at (1023, 511)", {.flags = 2, .imageX = 1023, .imageY = 511}, 0x11F, 63, 255},
-      {"mode 3 counts as 16-bit", {.flags = 3, .imageX = 70, .imageY = 1}, 0x181, 6, 1},
-      {"beyond the frame buffer, as the page id sees it",
+      {"16-bit at (1023, 511)", {.flags = 2, .imageX = 1023, .imageY = 511}, 0x11F, 0, 63, 255},
+      {"mode 3 counts as 16-bit", {.flags = 3, .imageX = 70, .imageY = 1}, 0x181, 0, 6, 1},
+      {"offset beyond the frame buffer, as the page id sees it",
        {.flags = 8, .imageX = 1024 + 65, .imageY = 512 + 257},
        0x11,
+       0,
        4,
        1},
   };
@@ -112,6 +93,7 @@ TEST(ReadTextureEntry, YieldsTheImageOffsetWithinItsPage) {
     std::optional<TextureEntry> entry = ReadTextureEntry("TEX[0]=wall.tim");
     ASSERT_TRUE(entry) << c.name;
     EXPECT_EQ(entry->texturePage, c.page) << c.name;
+    EXPECT_EQ(entry->clut, c.clut) << c.name;
     EXPECT_EQ(entry->uOffset, c.uOffset) << c.name;
     EXPECT_EQ(entry->vOffset, c.vOffset) << c.name;
   }

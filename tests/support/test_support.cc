@@ -290,24 +290,25 @@ std::string Sjis(std::string_view utf8) {
 
 std::string BannerBytes() { return "tamrosk2.exe ver.1.2\nRSD to TMD model linker\n"; }
 
-std::string UsageBytes() {
-  return Sjis(
-      "Update 2000/8/18\n"
-      "Usage   : tamrosk2.exe [options] RSD_filename\n"
-      "options :\n"
-      "        -o TMD_filename : \n"
-      "             出力ファイル名を指定します.デフォルトは<a.tmd>です.\n"
-      "        -g              : \n"
-      "             グループ単位でオブジェクトを形成します.\n"
-      "        -p filename      : \n"
-      "             プリミティブ情報を形成します.\n"
-      "        -v filename      : \n"
-      "             頂点情報を形成します.\n"
-      "        -n filename     : \n"
-      "             頂点･法線情報を形成します.\n"
-      "※-p,-v,-n オプションのfilenameの拡張子は自由です.\n"
-      "　また,省略もできません.\n");
+std::string UsageText() {
+  return "Update 2000/8/18\n"
+         "Usage   : tamrosk2.exe [options] RSD_filename\n"
+         "options :\n"
+         "        -o TMD_filename : \n"
+         "             出力ファイル名を指定します.デフォルトは<a.tmd>です.\n"
+         "        -g              : \n"
+         "             グループ単位でオブジェクトを形成します.\n"
+         "        -p filename      : \n"
+         "             プリミティブ情報を形成します.\n"
+         "        -v filename      : \n"
+         "             頂点情報を形成します.\n"
+         "        -n filename     : \n"
+         "             頂点･法線情報を形成します.\n"
+         "※-p,-v,-n オプションのfilenameの拡張子は自由です.\n"
+         "　また,省略もできません.\n";
 }
+
+std::string UsageBytes() { return Sjis(UsageText()); }
 
 std::string U16(uint32_t value) {
   return std::string{static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};

@@ -129,6 +129,8 @@ std::string Sjis(std::string_view utf8);
 // The two banner lines and the fifteen usage lines, as the program prints them.
 std::string BannerBytes();
 std::string UsageBytes();
+// The fifteen usage lines as readable text (UsageBytes is their code page 932 form).
+std::string UsageText();
 
 // Little-endian bytes of 16- and 32-bit values, for building binary fixtures.
 std::string U16(uint32_t value);
