@@ -32,7 +32,7 @@ class Fault {
     for (Msg id : ids_) text += FormatMessage(texts, id, args);
     return text;
   }
-  // The Shift-JIS bytes of the specification.
+  // The message as the exact Shift-JIS bytes that pipes and files receive.
   std::string bytes() const { return Text(Texts::kShiftJis); }
 
  private:

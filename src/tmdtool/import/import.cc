@@ -105,7 +105,7 @@ void Import(const ImportOptions& options, std::string& out) {
   std::vector<TargetModel> sets = SplitSets(target, options.split);
   target = TargetModel();
 
-  std::vector<OutputFileSpec> files, rsdFiles;
+  std::vector<PlannedFile> files, rsdFiles;
   std::vector<std::string> tims, rsdPaths;
   for (size_t t = 0; t < sets.front().textures.size(); ++t) {
     const TargetTexture& texture = sets.front().textures[t];
@@ -135,7 +135,7 @@ void Import(const ImportOptions& options, std::string& out) {
   }
   files.insert(files.end(), rsdFiles.begin(), rsdFiles.end());
   // A Stanford PLY model imported as OUT.rsd would be replaced by OUT.ply.
-  for (const OutputFileSpec& file : files) {
+  for (const PlannedFile& file : files) {
     if (platform::SameExistingFile(file.path, options.model)) {
       throw ImportError(file.path + ": is the model file itself, which the import would replace",
                         2);

@@ -23,11 +23,11 @@ struct TemporaryFiles {
 
 }  // namespace
 
-void WriteOutputFiles(const std::vector<OutputFileSpec>& files) {
+void WriteOutputFiles(const std::vector<PlannedFile>& files) {
   // Every name is made before the first file exists.
   std::vector<std::string> temporaries;
   temporaries.reserve(files.size());
-  for (const OutputFileSpec& spec : files) temporaries.push_back(TemporaryName(spec.path));
+  for (const PlannedFile& planned : files) temporaries.push_back(TemporaryName(planned.path));
   TemporaryFiles written{temporaries};
   for (size_t i = 0; i < files.size(); ++i) {
     std::unique_ptr<platform::OutputFile> file =

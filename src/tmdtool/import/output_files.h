@@ -11,7 +11,7 @@
 
 namespace tamrosk2::tmdtool::import {
 
-struct OutputFileSpec {
+struct PlannedFile {
   std::string path;                            // the final name
   std::function<void(const TextSink&)> write;  // writes the contents
 };
@@ -20,6 +20,6 @@ struct OutputFileSpec {
 // renames them in the order given: put each RSD file last. Throws ImportError (status 2)
 // naming the file that could not be created, written or renamed; the temporary files are
 // deleted then.
-void WriteOutputFiles(const std::vector<OutputFileSpec>& files);
+void WriteOutputFiles(const std::vector<PlannedFile>& files);
 
 }  // namespace tamrosk2::tmdtool::import
