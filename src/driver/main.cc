@@ -37,6 +37,9 @@ int main(int argc, char** argv) {
     mode = tamrosk2::ChooseConsoleMode(tamrosk2::platform::ReadTerminalFacts(1));
   } catch (const std::bad_alloc&) {
   }
+  // bench/run --compare at scale 1 (standard output to a pipe) with the pipe as it came:
+  // 130.6 instead of 118.0 ms ungrouped, 148.6 instead of 134.7 grouped.
+  if (!mode.terminal) tamrosk2::platform::WidenPipe(1);
   tamrosk2::Console console(1, mode);
   int status;
   try {

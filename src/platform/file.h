@@ -72,6 +72,11 @@ class InputFile {
   // there yield nothing.
   bool Seek(int64_t offset, SeekFrom from);
 
+  // Seek(offset, SeekFrom::kStart) for a reader that goes on to read `bytes` bytes there: a
+  // jump outside the buffer reads those (up to the buffer's size) with the jump, where Seek
+  // reads a page. For runs of known length that lie apart (the packets of a group).
+  bool SeekToRead(int64_t offset, size_t bytes);
+
   // The read position in bytes from the start of the file.
   int64_t Position() const { return buffer_start_ + static_cast<int64_t>(next_); }
 
@@ -90,8 +95,10 @@ class InputFile {
   friend class LockedScratchFile;
   InputFile(intptr_t handle, std::string name);
   bool Refill();
-  // Positions the system's file at `target`, outside what the buffer holds.
-  bool SeekOutsideBuffer(int64_t target);
+  // Positions the system's file at `target`, outside what the buffer holds, reading up to
+  // `fill` bytes there where the system reads at a position in one call.
+  bool SeekOutsideBuffer(int64_t target, size_t fill);
+  bool SeekTo(int64_t target, size_t fill);
 
   static constexpr intptr_t kInMemory = -1;  // the handle of a file held in memory
 

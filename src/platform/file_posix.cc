@@ -203,7 +203,8 @@ bool InputFile::Refill() {
   // from there, up to the whole buffer. So a reader that jumps about (packets in the order
   // their groups list them, polygon records in the order of the MAT lines) costs a page per
   // jump rather than 64 KiB, and one that reads straight on soon moves 64 KiB a call.
-  size_t fill = end_ == 0 ? kFirstFill : std::min(buffer_.size(), 2 * end_);
+  // A jump that read only what its reader asked for goes on from a page as well.
+  size_t fill = std::min(buffer_.size(), std::max(kFirstFill, 2 * end_));
   buffer_start_ += static_cast<int64_t>(end_);
   next_ = 0;
   end_ = 0;
@@ -217,12 +218,13 @@ bool InputFile::Refill() {
   return true;
 }
 
-bool InputFile::SeekOutsideBuffer(int64_t target) {
-  // The first page at the target comes with the jump itself: one call, not a positioning
-  // and a read.
+bool InputFile::SeekOutsideBuffer(int64_t target, size_t fill) {
+  // The first page at the target (or what the reader asked for) comes with the jump itself:
+  // one call, not a positioning and a read.
+  if (fill == 0) fill = kFirstFill;
   ssize_t got;
   do {
-    got = pread(static_cast<int>(handle_), buffer_.data(), std::min(kFirstFill, buffer_.size()),
+    got = pread(static_cast<int>(handle_), buffer_.data(), std::min(fill, buffer_.size()),
                 static_cast<off_t>(target));
   } while (got < 0 && errno == EINTR);
   if (got < 0) {
@@ -347,7 +349,16 @@ void LockedScratchFile::Release() {
 
 std::unique_ptr<OutputFile> LockedScratchFile::CreateSystemWriter() {
   int fd = static_cast<int>(handle_);
-  if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) return nullptr;
+  // Only a file that holds something is emptied: some file systems take emptying a file as
+  // the first step of replacing it and, when it is closed, write it all out at once, even
+  // after it has been deleted. On ext4 that close took 6 ms of a run; bench/run --compare at
+  // scale 1 with the file always emptied: 133.0 instead of 118.8 ms ungrouped, 149.9 instead
+  // of 137.7 grouped (the same instructions).
+  struct stat info;
+  if (fstat(fd, &info) != 0 || (info.st_size != 0 && ftruncate(fd, 0) != 0) ||
+      lseek(fd, 0, SEEK_SET) != 0) {
+    return nullptr;
+  }
   int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (copy < 0) return nullptr;
   return std::unique_ptr<OutputFile>(new OutputFile(copy, path_));

@@ -344,7 +344,7 @@ bool InputFile::Refill() {
   return true;
 }
 
-bool InputFile::SeekOutsideBuffer(int64_t target) {
+bool InputFile::SeekOutsideBuffer(int64_t target, size_t) {
   // SetFilePointer takes the 64-bit position as two halves; the low half alone can equal
   // INVALID_SET_FILE_POINTER for a valid position, so only the error code tells a failure.
   LONG high = static_cast<LONG>(target >> 32);

@@ -40,6 +40,14 @@ bool InputFile::Seek(int64_t offset, SeekFrom from) {
     if (offset > INT64_MAX - Position()) return false;
     target = Position() + offset;
   }
+  return SeekTo(target, 0);
+}
+
+bool InputFile::SeekToRead(int64_t offset, size_t bytes) {
+  return SeekTo(offset, std::max<size_t>(bytes, 1));
+}
+
+bool InputFile::SeekTo(int64_t target, size_t fill) {
   if (target < 0) return false;
   // A target inside the buffer costs no system call.
   if (target >= buffer_start_ && target <= buffer_start_ + static_cast<int64_t>(end_)) {
@@ -60,7 +68,7 @@ bool InputFile::Seek(int64_t offset, SeekFrom from) {
     }
     return true;
   }
-  return SeekOutsideBuffer(target);
+  return SeekOutsideBuffer(target, fill);
 }
 
 }  // namespace tamrosk2::platform

@@ -30,6 +30,13 @@ struct TerminalFacts {
 // cannot be told is left at its default.
 TerminalFacts ReadTerminalFacts(int fd);
 
+// Gives a pipe behind `fd` room for kPipeBytes bytes where the system lets a program ask for
+// it (Linux), and leaves a larger one, a pipe it refuses and anything else as they are. A run
+// prints one progress line per word of its output, over 20 MB for a large model: in a pipe of
+// the usual 64 KiB every few lines wait for the reader to wake. Cannot fail.
+void WidenPipe(int fd);
+inline constexpr int kPipeBytes = 1024 * 1024;
+
 // Writes UTF-8 text to the Windows console behind `fd` as UTF-16. Returns false when that
 // fails, or always off Windows.
 bool WriteConsoleText(int fd, std::string_view utf8);

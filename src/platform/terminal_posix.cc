@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <fcntl.h>
 #include <langinfo.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -23,6 +25,18 @@ TerminalFacts ReadTerminalFacts(int fd) {
   // Nothing else of the run depends on the locale; keeping it at "C" makes sure of that.
   std::setlocale(LC_ALL, "C");
   return facts;
+}
+
+void WidenPipe(int fd) {
+#if defined(F_SETPIPE_SZ) && defined(F_GETPIPE_SZ)
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode)) return;
+  int size = fcntl(fd, F_GETPIPE_SZ);
+  // Refused beyond the system's limits for the user: the pipe then stays as it was.
+  if (size >= 0 && size < kPipeBytes) fcntl(fd, F_SETPIPE_SZ, kPipeBytes);
+#else
+  (void)fd;
+#endif
 }
 
 bool WriteConsoleText(int, std::string_view) { return false; }

@@ -39,6 +39,10 @@ TerminalFacts ReadTerminalFacts(int fd) {
   return facts;
 }
 
+void WidenPipe(int) {
+  // A pipe's size is fixed when it is made.
+}
+
 bool WriteConsoleText(int fd, std::string_view utf8) {
   HANDLE console = ConsoleHandle(fd);
   if (console == nullptr) return false;

@@ -20,11 +20,11 @@ void PacketTable::Load(platform::InputFile& prim, uint64_t count) {
   // the file can hold stops at the file's end instead of growing the table.
   uint64_t offset = 0;
   for (uint64_t k = 0; k < count; ++k) {
-    if (ReadBuffered(prim, packet_, kPacketHeaderBytes) != kPacketHeaderBytes) {
+    if (ReadBuffered(prim, block_, kPacketHeaderBytes) != kPacketHeaderBytes) {
       Fail(Msg::kFileEnded, {prim.name()});
     }
-    size_t bodyBytes = size_t{packet_[kIlenByte]} * kTmdWordBytes;
-    if (ReadBuffered(prim, packet_ + kPacketHeaderBytes, bodyBytes) != bodyBytes) {
+    size_t bodyBytes = size_t{block_[kIlenByte]} * kTmdWordBytes;
+    if (ReadBuffered(prim, block_ + kPacketHeaderBytes, bodyBytes) != bodyBytes) {
       Fail(Msg::kFileEnded, {prim.name()});
     }
     offset += kPacketHeaderBytes + bodyBytes;
@@ -32,16 +32,8 @@ void PacketTable::Load(platform::InputFile& prim, uint64_t count) {
   }
 }
 
-std::span<const uint8_t> PacketTable::SeekPacket(uint64_t k) {
-  size_t bytes = static_cast<size_t>(PacketBytes(k));
-  // Packets in the order of the file cost no system call: the position is already there or
-  // inside the read buffer.
-  if (prim_->Position() != static_cast<int64_t>(starts_[k]) &&
-      !prim_->Seek(static_cast<int64_t>(starts_[k]), platform::SeekFrom::kStart)) {
-    Fail(Msg::kFileEnded, {prim_->name()});
-  }
-  if (ReadBuffered(*prim_, packet_, bytes) != bytes) Fail(Msg::kFileEnded, {prim_->name()});
-  return std::span<const uint8_t>(packet_, bytes);
-}
+size_t PacketTable::ReadBlockBytes(size_t bytes) { return ReadBuffered(*prim_, block_, bytes); }
+
+void PacketTable::FailFileEnded() const { Fail(Msg::kFileEnded, {prim_->name()}); }
 
 }  // namespace tamrosk2

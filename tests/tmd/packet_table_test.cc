@@ -2,9 +2,11 @@
 #include "tmd/packet_table.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/fault.h"
@@ -40,13 +42,66 @@ TEST(PacketTable, ReadsEveryPacketBackByItsNumberInAnyOrder) {
   PacketTable table;
   table.Load(*prim, packets.size());
   ASSERT_EQ(table.size(), packets.size());
-  std::vector<uint64_t> order;
-  for (uint64_t k = 0; k < packets.size(); ++k) order.push_back((k * 2654435761u) % packets.size());
-  std::sort(order.begin() + 3000, order.end());
-  for (uint64_t k : order) {
-    ASSERT_EQ(table.PacketBytes(k), packets[k].size()) << k;
-    std::span<const uint8_t> got = table.SeekPacket(k);
-    ASSERT_EQ(std::string(got.begin(), got.end()), packets[k]) << k;
+  // Runs of every length from one packet up, at places all over the file, in an order that
+  // jumps about, then the whole file as one run.
+  std::vector<std::pair<uint64_t, uint64_t>> runs;
+  for (uint64_t r = 0; r < 400; ++r) {
+    uint64_t first = (r * 2654435761u) % packets.size();
+    runs.push_back({first, std::min<uint64_t>(r % 37 + 1, packets.size() - first)});
+  }
+  runs.push_back({0, packets.size()});
+  for (auto [first, count] : runs) {
+    std::string want;
+    for (uint64_t k = first; k < first + count; ++k) {
+      ASSERT_EQ(table.PacketBytes(k), packets[k].size()) << k;
+      want += packets[k];
+    }
+    std::string got;
+    uint64_t next = first;  // the packet the next block starts with
+    table.CopyRun(first, count, [&](std::span<const uint8_t> block) {
+      // Each block holds whole packets.
+      size_t whole = 0;
+      while (whole < block.size() && next < first + count) whole += packets[next++].size();
+      EXPECT_EQ(whole, block.size()) << first << "+" << count;
+      got.append(block.begin(), block.end());
+    });
+    ASSERT_EQ(got, want) << first << "+" << count;
+  }
+}
+
+// A file that loses bytes after Load: the packets before the first one cut short are copied,
+// then the file is named.
+TEST(PacketTable, ARunCutShortCopiesTheWholePacketsBeforeTheCut) {
+  std::string file;
+  std::vector<size_t> ends;
+  for (uint32_t k = 0; k < 40; ++k) {
+    file += Packet(k, static_cast<uint8_t>(k * 29 % 200));
+    ends.push_back(file.size());
+  }
+  testing::TempDir dir;
+  testing::WriteFile(dir.Join("~prim.tmp"), file);
+  for (size_t cut : {size_t{0}, size_t{3}, ends[0], ends[0] + 1, ends[6] - 1, ends[17] + 5}) {
+    auto prim = InputFile::Open(dir.Join("~prim.tmp"));
+    ASSERT_TRUE(prim);
+    PacketTable table;
+    table.Load(*prim, ends.size());
+    ASSERT_EQ(truncate(dir.Join("~prim.tmp").c_str(), static_cast<off_t>(cut)), 0);
+    std::string got;
+    try {
+      table.CopyRun(0, ends.size(), [&](std::span<const uint8_t> block) {
+        got.append(block.begin(), block.end());
+      });
+      FAIL() << "a run of 40 packets came back from " << cut << " bytes";
+    } catch (const Fault& fault) {
+      EXPECT_EQ(fault.bytes(),
+                testing::Sjis(dir.Join("~prim.tmp") + ":ﾌｧｲﾙが途中で終わっています.\n"));
+    }
+    size_t whole = 0;
+    for (size_t end : ends) {
+      if (end <= cut) whole = end;
+    }
+    EXPECT_EQ(got, file.substr(0, whole)) << cut;
+    testing::WriteFile(dir.Join("~prim.tmp"), file);
   }
 }
 
