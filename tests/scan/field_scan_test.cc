@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -215,15 +216,23 @@ TEST(NumberLineScan, FindsTheLinesAndTextsOfReadLineAndFindNumber) {
     state = state * 6364136223846793005ull + 1442695040888963407ull;
     return state >> 17;
   };
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 400; ++i) {
     std::string bytes;
-    size_t lines = 1 + next() % 60;
+    // Some files span several refills of a real file's buffer (4, 8, 16 KiB, ...).
+    size_t lines = i % 10 == 9 ? 2000 + next() % 2000 : 1 + next() % 60;
     for (size_t n = 0; n < lines; ++n) {
       size_t length = next() % 7 == 0 ? 400 + next() % 300 : next() % 50;
       for (size_t k = 0; k < length; ++k) bytes += alphabet[next() % alphabet.size()];
       if (next() % 9 != 0) bytes += '\n';
     }
-    auto scanned = InputFile::FromBytes(bytes, "a.ply");
+    // Every other file is a real one, whose buffer ends and is refilled inside lines.
+    testing::TempDir dir;
+    std::unique_ptr<InputFile> scanned = InputFile::FromBytes(bytes, "a.ply");
+    if (i % 2 == 1) {
+      testing::WriteFile(dir.Join("a.ply"), bytes);
+      scanned = InputFile::Open(dir.Join("a.ply"));
+      ASSERT_TRUE(scanned);
+    }
     auto plain = InputFile::FromBytes(bytes, "a.ply");
     char line[kLineCapacity];
     char reference[kLineCapacity];
