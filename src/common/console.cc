@@ -175,6 +175,7 @@ char* ProgressLine::FormatRun(uint32_t first, uint32_t step, size_t lines, int32
 }
 
 void Console::Write(std::string_view bytes) {
+  DrawItemRun();
   if (mode_.terminal) {
     // The last count of a stage always shows, before whatever follows it.
     DrawPending();
@@ -204,9 +205,33 @@ void Console::Print(const Fault& fault) {
 void Console::Progress(int32_t done, int32_t total) {
   if (mode_.terminal) {
     ShowProgress(LineKind::kItems, done, total);
-  } else {
-    Write(itemLine_.Format(done, total));
+    return;
   }
+  if (runLines_ > 0 && total == runTotal_ &&
+      static_cast<uint32_t>(done) == runFirst_ + static_cast<uint32_t>(runLines_)) {
+    if (++runLines_ == kLinesAtOnce) DrawItemRun();
+    return;
+  }
+  DrawItemRun();
+  runFirst_ = static_cast<uint32_t>(done);
+  runLines_ = 1;
+  runTotal_ = total;
+}
+
+void Console::DrawItemRun(bool direct) {
+  if (runLines_ == 0) return;
+  char block[kLinesAtOnce * ProgressLine::kMaxLineBytes];
+  char* end = itemLine_.FormatRun(runFirst_, 1, runLines_, runTotal_, block);
+  std::string_view lines(block, static_cast<size_t>(end - block));
+  if (direct) {
+    runLines_ = 0;
+    WriteOut(lines);
+    return;
+  }
+  // Without the memory to append them the lines stay held, for FlushWith to write.
+  buffer_.append(lines);
+  runLines_ = 0;
+  FlushIfFull();
 }
 
 void Console::ByteProgress(int32_t written, int32_t total) {
@@ -246,7 +271,6 @@ void Console::ByteProgressRun(uint32_t first, uint32_t step, size_t lines, int32
     return;
   }
   // The lines are formatted into a block on the stack and appended a block at a time.
-  constexpr size_t kLinesAtOnce = 256;
   char block[kLinesAtOnce * ProgressLine::kMaxLineBytes];
   while (lines > 0) {
     size_t now = std::min(lines, kLinesAtOnce);
@@ -258,6 +282,11 @@ void Console::ByteProgressRun(uint32_t first, uint32_t step, size_t lines, int32
 }
 
 void Console::Flush() {
+  DrawItemRun();
+  FlushBuffer();
+}
+
+void Console::FlushBuffer() {
   DrawPending();
   if (fd_ < 0) return;
   if (mode_.windowsConsole) {
@@ -279,10 +308,13 @@ void Console::FlushWith(std::string_view bytes) {
   // A count held back would need memory to be drawn; the message matters more.
   pendingKind_ = LineKind::kNone;
   if (fd_ < 0) {
+    DrawItemRun();
     buffer_.append(bytes);
     return;
   }
-  Flush();
+  // What was printed before the lines held back, then those, without taking memory.
+  FlushBuffer();
+  DrawItemRun(true);
   WriteOut(bytes);
 }
 

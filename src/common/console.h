@@ -78,7 +78,9 @@ class Console {
   void Print(Msg id, std::initializer_list<MessageArg> args = {});
   void Print(const Fault& fault);
 
-  // "%5d/%5d\r": items done of items, shown in place while converting.
+  // "%5d/%5d\r": items done of items, shown in place while converting. Counts that go on
+  // from the one before by one are held as a run and formatted together before anything else
+  // is printed, flushed or captured: the same bytes as a line each.
   void Progress(int32_t done, int32_t total);
   // "%5d/%5d byte\r": bytes written of the final file size, while assembling.
   void ByteProgress(int32_t written, int32_t total);
@@ -99,7 +101,10 @@ class Console {
   Texts texts() const { return mode_.texts; }
 
   // Everything printed so far (a console that collects only).
-  const std::string& captured() const { return buffer_; }
+  const std::string& captured() {
+    DrawItemRun();
+    return buffer_;
+  }
 
  private:
   enum class LineKind { kNone, kItems, kBytes };
@@ -111,9 +116,16 @@ class Console {
   void ShowProgress(LineKind kind, int32_t done, int32_t total);
   // Draws the progress line held back, if any.
   void DrawPending();
+  // Formats the item lines held as a run into the buffer (or, with `direct`, straight out
+  // through a block on the stack, taking no memory).
+  void DrawItemRun(bool direct = false);
   void WriteOut(std::string_view bytes);
+  // Flush without the item lines held back.
+  void FlushBuffer();
 
   static constexpr size_t kFlushSize = 64 * 1024;
+  // Progress lines are formatted this many at a time, into a block on the stack.
+  static constexpr size_t kLinesAtOnce = 256;
   // A person reads no more than this; a terminal asked to draw millions of lines (over 20 MB
   // for a large model) keeps the run waiting.
   static constexpr std::chrono::milliseconds kRedrawInterval{50};
@@ -124,6 +136,13 @@ class Console {
   std::string buffer_;
   ProgressLine itemLine_{"\r"};
   ProgressLine byteLine_{" byte\r"};
+  // The item lines held back: counts runFirst_, runFirst_ + 1, ... (runLines_ of them) of
+  // runTotal_. bench/run --compare at scale 1 with a line formatted and appended at each
+  // call: 533.8 instead of 508.9 million instructions ungrouped, 558.5 instead of 534.2
+  // grouped; 108.0 instead of 101.7 ms ungrouped, 113.2 instead of 103.2 grouped.
+  uint32_t runFirst_ = 0;
+  size_t runLines_ = 0;
+  int32_t runTotal_ = 0;
   LineKind pendingKind_ = LineKind::kNone;
   int32_t pendingDone_ = 0;
   int32_t pendingTotal_ = 0;

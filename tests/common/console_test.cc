@@ -2,6 +2,7 @@
 #include "common/console.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -154,6 +155,78 @@ TEST(ConsoleProgress, LinesOfBothKindsInterleaveWithMessages) {
   console.Print(Msg::kProgressEnd);
   EXPECT_EQ(console.captured(),
             "    1/    2\rx\n   40/   44 byte\r    2/    2\r   44/   44 byte\r\n");
+}
+
+// Item lines that go on from each other are held and formatted as runs; whatever comes
+// between them (a jump, a new total, a message, byte lines, a flush, the end) finds every line
+// before it already in place, as if each had been printed at its call.
+TEST(ConsoleProgress, HeldItemLinesComeOutWhereTheyWerePrinted) {
+  uint64_t state = 11;
+  auto next = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return state >> 17;
+  };
+  for (int round = 0; round < 200; ++round) {
+    Console console;
+    std::string expected;
+    int32_t done = static_cast<int32_t>(next() % 3) - 1;
+    int32_t total = 120000;
+    for (int op = 0; op < 400; ++op) {
+      switch (next() % 16) {
+        case 0:
+          done = static_cast<int32_t>(next() % 2000) - 1000;  // a jump, backwards too
+          break;
+        case 1:
+          total = static_cast<int32_t>(next() % 100000);
+          break;
+        case 2:
+          console.Write("x\n");
+          expected += "x\n";
+          break;
+        case 3:
+          console.ByteProgress(static_cast<int32_t>(op), 4000);
+          expected += Bytes(op, 4000);
+          break;
+        case 4:
+          console.ByteProgressRun(static_cast<uint32_t>(op), 4, 3, 4000);
+          for (int i = 0; i < 3; ++i) expected += Bytes(op + 4 * i, 4000);
+          break;
+        case 5:
+          ASSERT_EQ(console.captured(), expected) << round;
+          break;
+        default:
+          for (uint64_t n = next() % 600; n > 0; --n) {
+            console.Progress(done, total);
+            expected += Items(done, total);
+            ++done;
+          }
+      }
+    }
+    ASSERT_EQ(console.captured(), expected) << round;
+  }
+}
+
+// Out of memory, the lines held back go out after what was buffered and before the message,
+// without taking memory.
+TEST(ConsoleProgress, FlushWithWritesTheHeldLinesBeforeItsBytes) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  {
+    Console console(ends[1]);
+    console.Write("Reading\n");
+    for (int32_t i = 1; i <= 700; ++i) console.Progress(i, 700);
+    console.FlushWith("out of memory\n");
+  }
+  close(ends[1]);
+  std::string got;
+  char chunk[4096];
+  for (ssize_t n; (n = read(ends[0], chunk, sizeof chunk)) > 0;) {
+    got.append(chunk, static_cast<size_t>(n));
+  }
+  close(ends[0]);
+  std::string expected = "Reading\n";
+  for (int32_t i = 1; i <= 700; ++i) expected += Items(i, 700);
+  EXPECT_EQ(got, expected + "out of memory\n");
 }
 
 // On a terminal a burst of counts is drawn at most every 50 ms, each stage's last count
