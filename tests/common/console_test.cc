@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/test_support.h"
+
 namespace tamrosk2 {
 namespace {
 
@@ -161,11 +163,7 @@ TEST(ConsoleProgress, LinesOfBothKindsInterleaveWithMessages) {
 // between them (a jump, a new total, a message, byte lines, a flush, the end) finds every line
 // before it already in place, as if each had been printed at its call.
 TEST(ConsoleProgress, HeldItemLinesComeOutWhereTheyWerePrinted) {
-  uint64_t state = 11;
-  auto next = [&state] {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return state >> 17;
-  };
+  testing::Numbers next(11);
   for (int round = 0; round < 200; ++round) {
     Console console;
     std::string expected;

@@ -121,11 +121,7 @@ PlainField TakePlain(const char* position, const char* delimiters) {
 // field, value and next position of the plain operations, with every delimiter set in use.
 TEST(TakeInt, EveryFieldOfRandomLinesIsThatOfTheTokenOperations) {
   const std::string alphabet = "0123456789012345678901234567890123456789--+..eE  \t\t,@#x\v";
-  uint64_t state = 99;
-  auto next = [&state] {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return state >> 17;
-  };
+  testing::Numbers next(99);
   size_t fields = 0;
   for (int i = 0; i < 30000; ++i) {
     std::string line;
@@ -169,11 +165,7 @@ TEST(TakeInt, EveryFieldOfRandomLinesIsThatOfTheTokenOperations) {
 // count asked for or the last number.
 TEST(TakeInts, AreTakeIntFieldByField) {
   const std::string alphabet = "0123456789012345678901234567890123456789-- \t\t\t,@x";
-  uint64_t state = 5;
-  auto next = [&state] {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return state >> 17;
-  };
+  testing::Numbers next(5);
   for (int i = 0; i < 20000; ++i) {
     std::string line;
     size_t length = next() % 80;
@@ -211,11 +203,7 @@ TEST(TakeInts, AreTakeIntFieldByField) {
 // find, over lines with carriage returns, comments, zero bytes and lines beyond 511 bytes.
 TEST(NumberLineScan, FindsTheLinesAndTextsOfReadLineAndFindNumber) {
   const std::string alphabet = std::string("0123456789abc@#\r\r  -.\t") + '\0';
-  uint64_t state = 3;
-  auto next = [&state] {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return state >> 17;
-  };
+  testing::Numbers next(3);
   for (int i = 0; i < 400; ++i) {
     std::string bytes;
     // Some files span several refills of a real file's buffer (4, 8, 16 KiB, ...).
@@ -262,11 +250,7 @@ TEST(NumberLineScan, FindsTheLinesAndTextsOfReadLineAndFindNumber) {
 
 // glibc's strtod rounds correctly and, with the C locale of a test, reads the same notation.
 TEST(ParseReal, RoundsEveryShortDecimalAsStrtodDoes) {
-  uint64_t state = 12345;
-  auto next = [&state] {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return state >> 17;
-  };
+  testing::Numbers next(12345);
   for (int i = 0; i < 200000; ++i) {
     // 1 to 17 digits around a point anywhere, with or without an exponent near the limits of
     // the exact powers of ten (10^22).

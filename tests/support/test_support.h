@@ -11,6 +11,20 @@
 
 namespace tamrosk2::testing {
 
+// Pseudo-random numbers for generated test inputs: a 64-bit linear congruential sequence whose
+// 47 high bits each call returns, the same on every host for a seed.
+class Numbers {
+ public:
+  explicit Numbers(uint64_t seed) : state_(seed) {}
+  uint64_t operator()() {
+    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+    return state_ >> 17;
+  }
+
+ private:
+  uint64_t state_;
+};
+
 // A fresh directory under the system's temporary directory, removed with its contents when
 // the object goes out of scope.
 class TempDir {
