@@ -114,8 +114,11 @@ int RunTimCommand(const TimCommandOptions& options, std::string& out, std::strin
            " texels by repeating its last pixel (a " + DepthName(encoding->tim.Mode()) +
            " row fills whole 16-bit words)\n";
   }
+  // The report is made first: once the file has its name nothing may fail for want of memory.
+  std::string report = Report(options, *encoding);
+  out.reserve(out.size() + report.size());
   if (!WriteFileAtomically(options.output, EncodeTim(encoding->tim), err)) return kExitUsageOrIo;
-  out += Report(options, *encoding);
+  out += report;
   return kExitSuccess;
 }
 
@@ -138,14 +141,17 @@ int RunPngCommand(const PngCommandOptions& options, std::string& out, std::strin
     err += "tmdtool: the picture cannot be encoded: " + error + "\n";
     return kExitUsageOrIo;
   }
-  if (!WriteFileAtomically(options.output, *png, err)) return kExitUsageOrIo;
-  out += options.output + ": " + std::to_string(image->width) + "x" +
-         std::to_string(image->height) + " pixels from a " + DepthName(tim->Mode()) + " image";
+  std::string report = options.output + ": " + std::to_string(image->width) + "x" +
+                       std::to_string(image->height) + " pixels from a " + DepthName(tim->Mode()) +
+                       " image";
   if (tim->clut && ClutEntries(tim->Mode()) > 0) {
-    out += ", CLUT row " + std::to_string(options.clutRow) + " of " +
-           std::to_string(tim->clut->height);
+    report += ", CLUT row " + std::to_string(options.clutRow) + " of " +
+              std::to_string(tim->clut->height);
   }
-  out += "\n";
+  report += "\n";
+  out.reserve(out.size() + report.size());
+  if (!WriteFileAtomically(options.output, *png, err)) return kExitUsageOrIo;
+  out += report;
   return kExitSuccess;
 }
 

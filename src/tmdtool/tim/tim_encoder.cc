@@ -59,13 +59,26 @@ std::vector<uint8_t> QuantiserInput(const std::vector<uint16_t>& words) {
 }
 
 // libimagequant's memory comes from operator new like the rest of the program's, so that
-// running out of it is noticed the same way wherever it happens.
-void* AllocateForQuantiser(size_t size) { return ::operator new(size, std::nothrow); }
+// running out of it is noticed the same way wherever it happens. The quantiser makes up for
+// some failed allocations by working differently, which changes its palette: any failure
+// counts as running out of memory, so that a result is always the one plenty of memory gives.
+thread_local bool quantiserRanOut = false;
+void* AllocateForQuantiser(size_t size) {
+  void* block = ::operator new(size, std::nothrow);
+  if (block == nullptr) quantiserRanOut = true;
+  return block;
+}
 void FreeForQuantiser(void* block) { ::operator delete(block); }
+
+// Throws std::bad_alloc when an allocation of the quantiser's failed.
+void CheckQuantiserMemory() {
+  if (quantiserRanOut) throw std::bad_alloc();
+}
 
 // libimagequant's palette of at most `colours` entries and every pixel's index into it.
 std::optional<Indexed> RunQuantiser(const std::vector<uint8_t>& rgba, int width, int height,
                                     int colours, bool dither, std::string& error) {
+  quantiserRanOut = false;
   LiqPtr<liq_attr> attr(liq_attr_create_with_allocator(AllocateForQuantiser, FreeForQuantiser));
   if (!attr) throw std::bad_alloc();
   liq_set_max_colors(attr.get(), colours);
@@ -73,6 +86,12 @@ std::optional<Indexed> RunQuantiser(const std::vector<uint8_t>& rgba, int width,
   // colours that survive it.
   liq_set_min_posterization(attr.get(), 3);
   LiqPtr<liq_image> input(liq_image_create_rgba(attr.get(), rgba.data(), width, height, 0));
+  // libimagequant refuses an image for its size only when its pixels, 16 bytes each, would
+  // pass 2^31 bytes; short of that, no image means no memory.
+  if (!input && width > 0 && height > 0 &&
+      uint64_t{16} * uint64_t(width) * uint64_t(height) < (uint64_t{1} << 31)) {
+    throw std::bad_alloc();
+  }
   if (!input) {
     error = "the quantiser refuses an image of " + std::to_string(width) + "x" +
             std::to_string(height) + " pixels";
@@ -81,6 +100,7 @@ std::optional<Indexed> RunQuantiser(const std::vector<uint8_t>& rgba, int width,
   liq_result* raw = nullptr;
   liq_error status = liq_image_quantize(input.get(), attr.get(), &raw);
   LiqPtr<liq_result> result(raw);
+  CheckQuantiserMemory();
   if (status == LIQ_OUT_OF_MEMORY) throw std::bad_alloc();
   if (status != LIQ_OK || !result) {
     error = "the quantiser failed (libimagequant error " + std::to_string(int(status)) + ")";
@@ -89,6 +109,7 @@ std::optional<Indexed> RunQuantiser(const std::vector<uint8_t>& rgba, int width,
   liq_set_dithering_level(result.get(), dither ? 1.0f : 0.0f);
   std::vector<uint8_t> remapped(size_t(width) * size_t(height));
   status = liq_write_remapped_image(result.get(), input.get(), remapped.data(), remapped.size());
+  CheckQuantiserMemory();
   if (status == LIQ_OUT_OF_MEMORY) throw std::bad_alloc();
   if (status != LIQ_OK) {
     error = "the quantiser failed (libimagequant error " + std::to_string(int(status)) + ")";

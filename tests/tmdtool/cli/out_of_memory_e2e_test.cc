@@ -30,7 +30,8 @@ struct ToolCommand {
   // A library that does not survive its own failed allocations, a fault no caller can mend:
   // Assimp 5.2 frees wild pointers when one fails in its OBJ reader or in aiMaterial::Clear,
   // and its Importer's constructor leaks what it took before; Debian's tinygltf, built with
-  // assertions, aborts in nlohmann-json's invariant check. Its allocations are spared when a
+  // assertions, aborts in nlohmann-json's invariant check; libimagequant 2.17 follows a null
+  // pointer in liq_image_quantize. Its allocations are spared when a
   // single one fails (and when memory stays exhausted, unless `failsWhenExhausted`), and what
   // it leaks is not reported.
   const char* spared = nullptr;
@@ -49,6 +50,9 @@ const ToolCommand kCommands[] = {
     {{"unlink", "models.tmd", "out/m", "--grouped", "--tim", "cube.tim", "--tim", "marker.tim"}},
     {{"import", "quad.obj", "out/quad.rsd"}, "libassimp", true},
     {{"gltf", "models.tmd", "out.glb", "--tim", "cube.tim", "--tim", "marker.tim"}, "libtinygltf"},
+    {{"tim", "quad.png", "out.tim", "--depth", "4", "--dither", "--at", "640,0"}, "libimagequant"},
+    {{"png", "cube.tim", "out.png"}},
+    {{"vram", "cube.tim", "marker.tim", "--png", "out.png"}},
 };
 
 class ToolOutOfMemory : public ::testing::TestWithParam<ToolCommand> {};
