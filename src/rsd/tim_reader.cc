@@ -5,17 +5,11 @@
 
 #include "common/fault.h"
 #include "common/little_endian.h"
+#include "common/tim_format.h"
 #include "platform/file.h"
 
 namespace tamrosk2 {
 namespace {
-
-// A TIM file starts with an 8-byte header (identifier, flag word); bit 3 of the flag word
-// announces a CLUT block. The CLUT block and the image block each start with a 12-byte
-// header: length, frame-buffer X and Y, width and height.
-constexpr size_t kFileHeaderBytes = 8;
-constexpr size_t kBlockHeaderBytes = 12;
-constexpr uint32_t kHasClut = 8;
 
 void ReadHeader(platform::InputFile& tim, uint8_t* header, size_t size) {
   if (tim.Read(header, size) != size) Fail(Msg::kTimShort, {tim.name()});
@@ -37,14 +31,14 @@ std::optional<TextureEntry> ReadTextureEntry(const char* line, platform::FileSys
   if (!tim) Fail(Msg::kTimCannotOpen, {name});
   if (dependencies) dependencies->Add(*tim);
 
-  uint8_t fileHeader[kFileHeaderBytes];
+  uint8_t fileHeader[kTimFileHeaderBytes];
   ReadHeader(*tim, fileHeader, sizeof fileHeader);
   uint32_t flags = GetU32(fileHeader + 4);
 
   // Without a CLUT block there are no CLUT coordinates: the CLUT id is 0.
   uint16_t clut = 0;
-  if (flags & kHasClut) {
-    uint8_t clutHeader[kBlockHeaderBytes];
+  if (flags & kTimHasClut) {
+    uint8_t clutHeader[kTimBlockHeaderBytes];
     ReadHeader(*tim, clutHeader, sizeof clutHeader);
     uint32_t x = GetU16(clutHeader + 4);
     uint32_t y = GetU16(clutHeader + 6);
@@ -55,7 +49,7 @@ std::optional<TextureEntry> ReadTextureEntry(const char* line, platform::FileSys
     if (!tim->Seek(entryBytes, platform::SeekFrom::kCurrent)) Fail(Msg::kTimShort, {tim->name()});
   }
 
-  uint8_t imageHeader[kBlockHeaderBytes];
+  uint8_t imageHeader[kTimBlockHeaderBytes];
   ReadHeader(*tim, imageHeader, sizeof imageHeader);
   uint32_t x = GetU16(imageHeader + 4);
   uint32_t y = GetU16(imageHeader + 6);

@@ -2,24 +2,21 @@
 #include "tmdtool/tim/tim_file.h"
 
 #include "common/little_endian.h"
+#include "common/tim_format.h"
 
 namespace tamrosk2::tmdtool {
 
 namespace {
 
-constexpr uint32_t kTimIdentifier = 0x10;
-constexpr uint32_t kClutFlag = 8;
-constexpr size_t kBlockHeaderBytes = 12;
-
 // A block header and its width * height words at `at`.
 std::optional<TimBlock> ReadBlock(std::span<const uint8_t> bytes, size_t& at) {
-  if (bytes.size() < kBlockHeaderBytes || at > bytes.size() - kBlockHeaderBytes) {
+  if (bytes.size() < kTimBlockHeaderBytes || at > bytes.size() - kTimBlockHeaderBytes) {
     return std::nullopt;
   }
   const uint8_t* p = bytes.data() + at;
   TimBlock block{GetU16(p + 4), GetU16(p + 6), GetU16(p + 8), GetU16(p + 10), {}};
   size_t count = size_t(block.width) * size_t(block.height);
-  at += kBlockHeaderBytes;
+  at += kTimBlockHeaderBytes;
   if (count > (bytes.size() - at) / 2) return std::nullopt;
   block.words.resize(count);
   for (size_t i = 0; i < count; ++i) block.words[i] = GetU16(bytes.data() + at + 2 * i);
@@ -29,14 +26,14 @@ std::optional<TimBlock> ReadBlock(std::span<const uint8_t> bytes, size_t& at) {
 
 void WriteBlock(const TimBlock& block, std::vector<uint8_t>& out) {
   size_t at = out.size();
-  out.resize(at + kBlockHeaderBytes + 2 * block.words.size());
+  out.resize(at + kTimBlockHeaderBytes + 2 * block.words.size());
   uint8_t* p = out.data() + at;
-  PutU32(p, static_cast<uint32_t>(kBlockHeaderBytes + 2 * block.words.size()));
+  PutU32(p, static_cast<uint32_t>(kTimBlockHeaderBytes + 2 * block.words.size()));
   PutU16(p + 4, block.x);
   PutU16(p + 6, block.y);
   PutU16(p + 8, block.width);
   PutU16(p + 10, block.height);
-  p += kBlockHeaderBytes;
+  p += kTimBlockHeaderBytes;
   for (uint16_t word : block.words) {
     PutU16(p, word);
     p += 2;
@@ -83,7 +80,7 @@ int WordsForTexels(PixelMode mode, int texels) {
 }
 
 std::optional<TimFile> DecodeTim(std::span<const uint8_t> bytes, std::string& error) {
-  if (bytes.size() < 8) {
+  if (bytes.size() < kTimFileHeaderBytes) {
     error = "it is shorter than the 8-byte TIM header";
     return std::nullopt;
   }
@@ -93,8 +90,8 @@ std::optional<TimFile> DecodeTim(std::span<const uint8_t> bytes, std::string& er
   }
   TimFile tim;
   tim.flags = GetU32(bytes.data() + 4);
-  size_t at = 8;
-  if (tim.flags & kClutFlag) {
+  size_t at = kTimFileHeaderBytes;
+  if (tim.flags & kTimHasClut) {
     tim.clut = ReadBlock(bytes, at);
     if (!tim.clut) {
       error = "its CLUT block runs past the end of the file";
@@ -111,9 +108,9 @@ std::optional<TimFile> DecodeTim(std::span<const uint8_t> bytes, std::string& er
 }
 
 std::vector<uint8_t> EncodeTim(const TimFile& tim) {
-  std::vector<uint8_t> out(8);
+  std::vector<uint8_t> out(kTimFileHeaderBytes);
   PutU32(out.data(), kTimIdentifier);
-  PutU32(out.data() + 4, tim.clut ? tim.flags | kClutFlag : tim.flags & ~kClutFlag);
+  PutU32(out.data() + 4, tim.clut ? tim.flags | kTimHasClut : tim.flags & ~kTimHasClut);
   if (tim.clut) WriteBlock(*tim.clut, out);
   WriteBlock(tim.image, out);
   return out;
