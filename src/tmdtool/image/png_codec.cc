@@ -112,9 +112,20 @@ std::nullopt_t DecodeFailed(const png_image& image, std::string& error) {
 }
 
 // Frees what libpng holds for an image however its decoding ends (freeing twice is harmless).
-struct ImageHold {
-  png_image& image;
-  ~ImageHold() { png_image_free(&image); }
+// A PNG file held in memory, opened for reading through libpng's simplified interface: its
+// header is read into `image` at once, and whatever libpng holds is freed with the object.
+struct PngReading {
+  explicit PngReading(std::span<const uint8_t> bytes) {
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    opened = png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) != 0;
+  }
+  ~PngReading() { png_image_free(&image); }
+  PngReading(const PngReading&) = delete;
+  PngReading& operator=(const PngReading&) = delete;
+
+  png_image image;
+  bool opened = false;
 };
 
 }  // namespace
@@ -136,13 +147,9 @@ std::optional<std::vector<uint8_t>> EncodePngRgba(const RgbaImage& image, std::s
 std::optional<RgbaImage> DecodePngRgba(std::span<const uint8_t> bytes,
                                        const std::function<std::string(const PngHeader&)>& accept,
                                        std::string& error) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  ImageHold hold{image};
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-    return DecodeFailed(image, error);
-  }
+  PngReading reading(bytes);
+  png_image& image = reading.image;
+  if (!reading.opened) return DecodeFailed(image, error);
   bool indexed = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
   PngHeader header{static_cast<int>(std::min<png_uint_32>(image.width, INT32_MAX)),
                    static_cast<int>(std::min<png_uint_32>(image.height, INT32_MAX)),
@@ -181,13 +188,9 @@ std::optional<RgbaImage> DecodePngRgba(std::span<const uint8_t> bytes,
 }
 
 std::optional<Picture> DecodePng(std::span<const uint8_t> bytes, std::string& error) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  ImageHold hold{image};
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-    return DecodeFailed(image, error);
-  }
+  PngReading reading(bytes);
+  png_image& image = reading.image;
+  if (!reading.opened) return DecodeFailed(image, error);
   // Pictures this program reads are its own; 64 M pixels is far past any of them.
   if (uint64_t{image.width} * image.height > (uint64_t{1} << 26)) {
     error = "the picture is too large";
