@@ -254,8 +254,13 @@ bool RenameFile(std::string_view from, std::string_view to);
 bool MakeDirectory(std::string_view path);
 
 // Creates the directory `path` and any missing directory above it. Returns true when it
-// exists as a directory afterwards.
-bool MakeDirectories(std::string_view path);
+// exists as a directory afterwards. With `created`, the names of the directories it made are
+// appended to it, the topmost first (even when it fails further down).
+bool MakeDirectories(std::string_view path, std::vector<std::string>* created = nullptr);
+
+// Removes the empty directory `path` (its name as given). Returns false when it could not be
+// removed, a directory that holds anything included. Takes no memory on POSIX.
+bool RemoveDirectory(std::string_view path);
 
 // The current working directory, or nothing when it cannot be told. There is no length limit.
 std::optional<std::string> CurrentDirectory();

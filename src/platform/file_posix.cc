@@ -412,8 +412,18 @@ bool RenameFile(std::string_view from, std::string_view to) {
 
 bool MakeDirectory(std::string_view path) { return mkdir(NativePath(path).c_str(), 0777) == 0; }
 
-bool MakeDirectories(std::string_view path) {
+bool RemoveDirectory(std::string_view path) {
+  NativeName name(path);
+  return name.get() != nullptr && rmdir(name.get()) == 0;
+}
+
+bool MakeDirectories(std::string_view path, std::vector<std::string>* created) {
   std::string native = NativePath(path);
+  // Room for every name first, so that no directory is made and then not told.
+  if (created != nullptr) {
+    created->reserve(created->size() +
+                     static_cast<size_t>(std::count(native.begin(), native.end(), '/')) + 1);
+  }
   auto isDirectory = [](const std::string& name) {
     struct stat status;
     return stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
@@ -421,8 +431,12 @@ bool MakeDirectories(std::string_view path) {
   // Each directory from the top down; one that exists already or appears meanwhile is fine.
   for (size_t slash = native.find('/', 1);; slash = native.find('/', slash + 1)) {
     std::string part = native.substr(0, slash);
-    if (!part.empty() && !isDirectory(part) && mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
-      return false;
+    if (!part.empty() && !isDirectory(part)) {
+      if (mkdir(part.c_str(), 0777) == 0) {
+        if (created != nullptr) created->push_back(part);
+      } else if (errno != EEXIST) {
+        return false;
+      }
     }
     if (slash == std::string::npos) break;
   }

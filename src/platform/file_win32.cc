@@ -14,8 +14,10 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
-// <windows.h> maps DeleteFile to DeleteFileA; the layer's own DeleteFile must keep its name.
+// <windows.h> maps DeleteFile and RemoveDirectory to their A forms; the layer's own functions
+// must keep their names.
 #undef DeleteFile
+#undef RemoveDirectory
 
 #include <algorithm>
 #include <cstdio>
@@ -506,8 +508,23 @@ bool MakeDirectory(std::string_view path) {
   return !wide.empty() && CreateDirectoryW(wide.c_str(), nullptr) != 0;
 }
 
-bool MakeDirectories(std::string_view path) {
+bool RemoveDirectory(std::string_view path) {
   std::string native = NativePath(path);
+  if (native.empty()) return false;
+  if (FitsAnsiCalls(native)) return RemoveDirectoryA(native.c_str()) != 0;
+  std::wstring wide = LongForm(native);
+  return !wide.empty() && RemoveDirectoryW(wide.c_str()) != 0;
+}
+
+bool MakeDirectories(std::string_view path, std::vector<std::string>* created) {
+  std::string native = NativePath(path);
+  // Room for every name first, so that no directory is made and then not told.
+  if (created != nullptr) {
+    created->reserve(created->size() +
+                     static_cast<size_t>(std::count(native.begin(), native.end(), '\\') +
+                                         std::count(native.begin(), native.end(), '/')) +
+                     1);
+  }
   auto isDirectory = [](const std::string& name) {
     DWORD attributes = GetFileAttributesA(name.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -516,9 +533,12 @@ bool MakeDirectories(std::string_view path) {
        slash = native.find_first_of("\\/", slash + 1)) {
     std::string part = native.substr(0, slash);
     bool drive = part.size() == 2 && part[1] == ':';
-    if (!part.empty() && !drive && !isDirectory(part) &&
-        CreateDirectoryA(part.c_str(), nullptr) == 0 && GetLastError() != ERROR_ALREADY_EXISTS) {
-      return false;
+    if (!part.empty() && !drive && !isDirectory(part)) {
+      if (CreateDirectoryA(part.c_str(), nullptr) != 0) {
+        if (created != nullptr) created->push_back(part);
+      } else if (GetLastError() != ERROR_ALREADY_EXISTS) {
+        return false;
+      }
     }
     if (slash == std::string::npos) break;
   }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/test_support.h"
 
@@ -201,6 +202,34 @@ TEST(OutputFile, CreatesByTheNameAsGivenWithBackslashes) {
   EXPECT_TRUE(DeleteFile("sub\\x.tmd"));
   EXPECT_FALSE(testing::FileExists(dir.Join("sub/x.tmd")));
   EXPECT_FALSE(DeleteFile("sub\\x.tmd"));
+}
+
+// MakeDirectories tells which directories it made, topmost first, so that a caller can remove
+// them again; RemoveDirectory removes only an empty one.
+TEST(Directories, MadeDirectoriesAreToldAndRemovedWhenEmpty) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.Join("have"));
+  ScopedChdir inside(dir.path());
+  std::vector<std::string> made;
+  ASSERT_TRUE(MakeDirectories("have\\new/deeper", &made));
+  EXPECT_EQ(made, (std::vector<std::string>{"have/new", "have/new/deeper"}));
+  EXPECT_TRUE(MakeDirectories("have/new/deeper", &made));
+  EXPECT_EQ(made.size(), 2u) << "nothing more was made";
+
+  WriteFile(dir.Join("have/new/deeper/file"), "x");
+  EXPECT_FALSE(RemoveDirectory("have/new/deeper")) << "it holds a file";
+  EXPECT_TRUE(DeleteFile("have/new/deeper/file"));
+  EXPECT_TRUE(RemoveDirectory("have\\new\\deeper"));
+  EXPECT_TRUE(RemoveDirectory(made[0]));
+  EXPECT_FALSE(std::filesystem::exists(dir.Join("have/new")));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.Join("have")));
+  EXPECT_FALSE(RemoveDirectory("have/new"));
+
+  // A file in the way: what was made above it is still told.
+  WriteFile(dir.Join("have/file"), "");
+  made.clear();
+  EXPECT_FALSE(MakeDirectories("have/a/b", &made) && MakeDirectories("have/file/c", &made));
+  EXPECT_EQ(made, (std::vector<std::string>{"have/a", "have/a/b"}));
 }
 
 TEST(Directories, ChangeSaveAndRestore) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #undef DeleteFile
+#undef RemoveDirectory
 
 #include <atomic>
 #include <chrono>

@@ -86,6 +86,21 @@ std::string Report(const ImportOptions& options, const std::vector<TargetModel>&
   return out;
 }
 
+// The directories made for the output, removed again (the deepest first) when the import
+// does not complete, so that a failed run leaves nothing behind. Removing takes no memory.
+struct MadeDirectories {
+  MadeDirectories() = default;
+  MadeDirectories(const MadeDirectories&) = delete;
+  MadeDirectories& operator=(const MadeDirectories&) = delete;
+  ~MadeDirectories() {
+    if (keep) return;
+    for (auto name = names.rbegin(); name != names.rend(); ++name) platform::RemoveDirectory(*name);
+  }
+
+  std::vector<std::string> names;
+  bool keep = false;
+};
+
 void Import(const ImportOptions& options, std::string& out) {
   OutputNames names = NamesFor(options.output);
   SourceModel source = ReadModel(options.model);
@@ -141,13 +156,15 @@ void Import(const ImportOptions& options, std::string& out) {
                         2);
     }
   }
-  if (!names.directory.empty() && !platform::MakeDirectories(names.directory)) {
+  MadeDirectories made;
+  if (!names.directory.empty() && !platform::MakeDirectories(names.directory, &made.names)) {
     throw ImportError(names.directory + ": the directory cannot be created", 2);
   }
   // The report is made first: once the files are written nothing may run out of memory.
   std::string report = Report(options, sets, rsdPaths, textureReport, scale, notes);
   out.reserve(out.size() + report.size());
   WriteOutputFiles(files);
+  made.keep = true;
   out += report;
 }
 

@@ -18,19 +18,27 @@ std::string Join(const std::string& directory, const std::string& name) {
 
 bool WriteSetFiles(const std::string& directory, const std::vector<SetFile>& files,
                    std::string& error) {
-  if (!directory.empty() && !platform::ResolveExisting(directory) &&
-      !platform::MakeDirectory(directory)) {
-    error = directory + ": the directory does not exist and cannot be created";
-    return false;
-  }
-  // Every name is made before the first file exists, and a guard removes the temporary files
-  // not yet renamed however this ends: on a failure, or on running out of memory (a throw),
-  // since deleting takes no memory. What was renamed stays, as after a failed rename.
+  // Every name is made before the directory or the first file exists, and guards remove the
+  // temporary files not yet renamed and a directory made here that is still empty however this
+  // ends: on a failure, or on running out of memory (a throw), since removing takes no memory.
+  // What was renamed stays, as after a failed rename.
   std::vector<std::string> temporaries, targets;
   for (const SetFile& file : files) {
     targets.push_back(Join(directory, file.name));
     temporaries.push_back(targets.back() + kTemporarySuffix);
   }
+  bool make = !directory.empty() && !platform::ResolveExisting(directory);
+  if (make && !platform::MakeDirectory(directory)) {
+    error = directory + ": the directory does not exist and cannot be created";
+    return false;
+  }
+  struct DirectoryRemover {
+    const std::string* made;
+    ~DirectoryRemover() {
+      if (made != nullptr) platform::RemoveDirectory(*made);
+    }
+  };
+  DirectoryRemover directoryRemover{make ? &directory : nullptr};
   size_t written = 0;  // the first `written` temporaries exist
   struct Remover {
     const std::vector<std::string>& paths;
@@ -62,6 +70,7 @@ bool WriteSetFiles(const std::string& directory, const std::vector<SetFile>& fil
       return false;
     }
   }
+  directoryRemover.made = nullptr;
   return true;
 }
 

@@ -5,10 +5,11 @@
 // makes fewer allocations than the one chosen. Each run either does exactly what a plain run
 // does (a failure may be made up for) or ends with exit status 2, the one line "tmdtool: out of
 // memory" on standard error, the beginning of the complete results on standard output and no file
-// written, not even in part; never a signal and never a sanitizer's report.
+// written, not even in part, nor a directory made; never a signal and never a sanitizer's report.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "support/test_support.h"
 #include "tmdtool/image/png_codec.h"
@@ -83,14 +84,23 @@ TEST_P(ToolOutOfMemory, EveryAllocationMayFail) {
   ASSERT_TRUE(png) << error;
   WriteFile(work + "/quad.png", std::string(png->begin(), png->end()));
   const std::map<std::string, std::string> inputs = FilesUnder(work);
+  auto directoriesUnder = [&work] {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(work)) {
+      if (entry.is_directory()) names.insert(fs::relative(entry.path(), work).string());
+    }
+    return names;
+  };
+  const std::set<std::string> inputDirectories = directoriesUnder();
   const std::string count = dir.Join("count");
   const std::string suppressions = dir.Join("leaks.supp");
   if (GetParam().spared != nullptr) {
     WriteFile(suppressions, std::string("leak:") + GetParam().spared + "\n");
   }
 
-  // Runs the command with `failAt` failing; `added` receives the files it wrote, which are
-  // then removed for the next run.
+  // Runs the command with `failAt` failing; `added` receives the files it wrote and `made` the
+  // directories it made, which are then removed for the next run.
+  std::set<std::string> made;
   auto run = [&](const std::string& failAt, std::map<std::string, std::string>& added) {
     tamrosk2::testing::RunSetup setup =
         FailingAllocationSetup(TMDTOOL_FAILING_ALLOC_BINARY, failAt, count);
@@ -111,11 +121,17 @@ TEST_P(ToolOutOfMemory, EveryAllocationMayFail) {
         EXPECT_EQ(bytes, input->second) << name << " is an input and must stay as it was";
       }
     }
+    made.clear();
+    for (const std::string& name : directoriesUnder()) {
+      if (!inputDirectories.count(name)) made.insert(name);
+    }
+    for (auto name = made.rbegin(); name != made.rend(); ++name) fs::remove(fs::path(work) / *name);
     return result;
   };
 
   std::map<std::string, std::string> written;
   const RunResult complete = run("0", written);
+  const std::set<std::string> madeByComplete = made;
   const uint64_t allocations = AllocationCount(count);
   EXPECT_EQ(complete.status, 0) << complete.errors;
   for (const std::string& arg : args) {
@@ -138,6 +154,7 @@ TEST_P(ToolOutOfMemory, EveryAllocationMayFail) {
         EXPECT_EQ(result.output, complete.output);
         EXPECT_EQ(result.errors, complete.errors);
         EXPECT_EQ(added, written);
+        EXPECT_EQ(made, madeByComplete);
         if (!reached || HasFailure()) break;
         continue;
       }
@@ -145,6 +162,7 @@ TEST_P(ToolOutOfMemory, EveryAllocationMayFail) {
       EXPECT_EQ(complete.output.substr(0, result.output.size()), result.output)
           << "not the beginning of the complete results";
       EXPECT_TRUE(added.empty()) << "a file was left: " << added.begin()->first;
+      EXPECT_TRUE(made.empty()) << "a directory was left: " << *made.begin();
       if (HasFailure()) return;
     }
   }
