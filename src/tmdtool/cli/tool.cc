@@ -4,7 +4,6 @@
 #include <optional>
 #include <span>
 
-#include "platform/file.h"
 #include "tmdtool/cli/command_line.h"
 #include "tmdtool/cli/texture_command_line.h"
 #include "tmdtool/export/gltf_export.h"
@@ -20,44 +19,10 @@
 #include "tmdtool/unlink/set_writer.h"
 #include "tmdtool/unlink/unlink.h"
 #include "tmdtool/util/file_io.h"
+#include "tmdtool/util/text_format.h"
 
 namespace tamrosk2::tmdtool {
 namespace {
-
-// The files of one result, written together: each under a temporary name until all of them
-// are written, so that a failed write or a lack of memory leaves none of them, not even in
-// part.
-struct OutputBytes {
-  const std::string& path;
-  std::string_view bytes;
-};
-
-bool WriteWholeFiles(std::span<const OutputBytes> outputs, std::string& err) {
-  std::vector<std::unique_ptr<platform::OutputFile>> files;
-  files.reserve(outputs.size());
-  for (const OutputBytes& output : outputs) {
-    files.push_back(platform::OutputFile::CreateReplacing(output.path));
-    if (!files.back()) {
-      err += "tmdtool: " + output.path + ": cannot be created\n";
-      return false;
-    }
-    files.back()->Write(output.bytes.data(), output.bytes.size());
-  }
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (!files[i]->Close()) {
-      err += "tmdtool: " + outputs[i].path + ": cannot be written\n";
-      return false;
-    }
-  }
-  bool committed = true;
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (!files[i]->Commit()) {
-      err += "tmdtool: " + outputs[i].path + ": cannot be written\n";
-      committed = false;
-    }
-  }
-  return committed;
-}
 
 // Exporting and drawing take only files that pass the checks, so that every index they follow
 // lies inside its object.
@@ -101,17 +66,12 @@ int Check(const ToolOptions& options, const TmdFile& file, OutputSink& out) {
   return report.Passed() ? kExitSuccess : kExitFailedCheck;
 }
 
-std::string BaseName(const std::string& path) {
-  size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 int Obj(const ToolOptions& options, const TmdFile& file, std::string& err) {
   if (!Passes(file, options.input, err)) return kExitFailedCheck;
   std::string mtlPath = MtlPathFor(options.output);
   ObjFiles files = ExportObj(file, BaseName(options.input), BaseName(mtlPath));
   const OutputBytes outputs[] = {{options.output, files.obj}, {mtlPath, files.mtl}};
-  return WriteWholeFiles(outputs, err) ? kExitSuccess : kExitUsageOrIo;
+  return WriteFilesAtomically(outputs, err) ? kExitSuccess : kExitUsageOrIo;
 }
 
 // Reads the TIM images given into `frameBuffer` (and `tims`, when asked). Returns an exit
@@ -150,9 +110,7 @@ int RenderCommand(const ToolOptions& options, const TmdFile& file, std::string& 
     err += "tmdtool: the picture cannot be encoded: " + error + "\n";
     return kExitUsageOrIo;
   }
-  std::string_view bytes(reinterpret_cast<const char*>(png->data()), png->size());
-  const OutputBytes outputs[] = {{options.output, bytes}};
-  return WriteWholeFiles(outputs, err) ? kExitSuccess : kExitUsageOrIo;
+  return WriteFileAtomically(options.output, *png, err) ? kExitSuccess : kExitUsageOrIo;
 }
 
 int UnlinkCommand(const ToolOptions& options, std::span<const uint8_t> bytes, OutputSink& out,
@@ -213,9 +171,7 @@ int GltfCommand(const ToolOptions& options, const TmdFile& file, std::string& er
     return kExitUsageOrIo;
   }
   for (const std::string& note : gltf->notes) err += "tmdtool: note: " + note + "\n";
-  std::string_view bytes(reinterpret_cast<const char*>(gltf->bytes.data()), gltf->bytes.size());
-  const OutputBytes outputs[] = {{options.output, bytes}};
-  return WriteWholeFiles(outputs, err) ? kExitSuccess : kExitUsageOrIo;
+  return WriteFileAtomically(options.output, gltf->bytes, err) ? kExitSuccess : kExitUsageOrIo;
 }
 
 }  // namespace

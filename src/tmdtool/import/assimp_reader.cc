@@ -14,20 +14,16 @@
 #include "platform/file.h"
 #include "tmdtool/import/options.h"
 #include "tmdtool/util/memory_watch.h"
+#include "tmdtool/util/text_format.h"
 
 namespace tamrosk2::tmdtool::import {
 namespace {
-
-std::string Lowered(std::string text) {
-  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return text;
-}
 
 std::string Extension(const std::string& path) {
   size_t dot = path.find_last_of('.');
   size_t slash = path.find_last_of("/\\");
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  return Lowered(path.substr(dot + 1));
+  return LowerAscii(path.substr(dot + 1));
 }
 
 std::string Directory(const std::string& path) {

@@ -2,11 +2,11 @@
 // The target's space: scale, coordinates, normals, winding, texture coordinates and colours.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <unordered_map>
 
 #include "tmdtool/import/passes.h"
+#include "tmdtool/util/text_format.h"
 
 namespace tamrosk2::tmdtool::import {
 namespace {
@@ -39,12 +39,6 @@ double FittingScale(double largest) {
   double scale = kInt16Max / largest;
   double unit = std::pow(10.0, std::floor(std::log10(scale)) - 5);
   return std::floor(scale / unit) * unit;
-}
-
-std::string Number(double value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.6g", value);
-  return buffer;
 }
 
 // Rounds to the nearest integer; the caller has checked the range.
@@ -128,10 +122,10 @@ class Builder {
     double x = p.x * scale_, y = -p.y * scale_, z = -p.z * scale_;
     for (double c : {x, y, z}) {
       if (std::lround(c) > kInt16Max || std::lround(c) < -kInt16Max - 1) {
-        throw ImportError("mesh \"" + mesh.name + "\": a coordinate becomes " + Number(c) +
-                          " at scale " + Number(scale_) +
+        throw ImportError("mesh \"" + mesh.name + "\": a coordinate becomes " + FormatSixDigits(c) +
+                          " at scale " + FormatSixDigits(scale_) +
                           ", outside -32768..32767; the largest scale that fits is " +
-                          Number(FittingScale(MaxAbsCoordinate(source_))));
+                          FormatSixDigits(FittingScale(MaxAbsCoordinate(source_))));
       }
     }
     Int3 v = {Coordinate(x), Coordinate(y), Coordinate(z)};
@@ -178,7 +172,8 @@ class Builder {
         throw ImportError("mesh \"" + mesh.name + "\": triangle " + std::to_string(face) +
                           " spans more than one repeat of its texture (" +
                           (axis == 0 ? "u" : "v, from the image's top row,") + " from " +
-                          Number(low) + " to " + Number(high) + "); --clamp-uv clamps such faces");
+                          FormatSixDigits(low) + " to " + FormatSixDigits(high) +
+                          "); --clamp-uv clamps such faces");
       }
       if (high - repeat > 1 + kRepeatSlack) repeat = 0;  // clamped as it is
       int size = axis == 0 ? texture.width : texture.height;
@@ -293,10 +288,10 @@ double ChooseScale(const SourceModel& model, const ImportOptions& options) {
   }
   double scale = *options.scale;
   if (std::lround(largest * scale) > kInt16Max) {
-    throw ImportError("at scale " + Number(scale) + " the largest coordinate, " + Number(largest) +
-                      ", becomes " + Number(largest * scale) +
+    throw ImportError("at scale " + FormatSixDigits(scale) + " the largest coordinate, " +
+                      FormatSixDigits(largest) + ", becomes " + FormatSixDigits(largest * scale) +
                       ", outside -32768..32767; the largest scale that fits is " +
-                      Number(FittingScale(largest)));
+                      FormatSixDigits(FittingScale(largest)));
   }
   return scale;
 }

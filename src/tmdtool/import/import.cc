@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tmdtool/import/import.h"
 
-#include <cstdio>
-
 #include "platform/file.h"
 #include "tmdtool/import/assimp_reader.h"
 #include "tmdtool/import/output_files.h"
 #include "tmdtool/import/passes.h"
 #include "tmdtool/import/textures.h"
+#include "tmdtool/util/text_format.h"
 
 namespace tamrosk2::tmdtool::import {
 namespace {
@@ -24,10 +23,8 @@ OutputNames NamesFor(const std::string& output) {
   size_t slash = output.find_last_of("/\\");
   names.directory = slash == std::string::npos ? "" : output.substr(0, slash + 1);
   names.stem = output.substr(names.directory.size());
-  if (names.stem.size() >= 4) {
-    std::string tail = names.stem.substr(names.stem.size() - 4);
-    for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    if (tail == ".rsd") names.stem.resize(names.stem.size() - 4);
+  if (names.stem.size() >= 4 && LowerAscii(names.stem.substr(names.stem.size() - 4)) == ".rsd") {
+    names.stem.resize(names.stem.size() - 4);
   }
   if (names.stem.empty()) throw ImportError(output + ": names no RSD file", 2);
   names.fileStem = names.stem;
@@ -37,16 +34,6 @@ OutputNames NamesFor(const std::string& output) {
   // An RSD line holds 511 characters: "TEX[n]=" and the name must fit.
   if (names.fileStem.size() > 400) throw ImportError(output + ": the name is too long", 2);
   return names;
-}
-
-std::string Count(size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-std::string Real(double value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.6g", value);
-  return buffer;
 }
 
 struct Tally {
@@ -67,39 +54,24 @@ std::string Report(const ImportOptions& options, const std::vector<TargetModel>&
                    const std::vector<std::string>& rsdPaths, const TextureReport& textures,
                    double scale, const std::vector<std::string>& notes) {
   std::string out = "tmdtool import: " + options.model + " -> " +
-                    Count(sets.size(), "RSD set", "RSD sets") + "\n";
-  out += "  scale " + Real(scale) +
+                    Plural(sets.size(), "RSD set", "RSD sets") + "\n";
+  out += "  scale " + FormatSixDigits(scale) +
          (options.scale ? "\n" : " (the largest coordinate becomes 1024)\n");
   for (size_t i = 0; i < sets.size(); ++i) {
     Tally tally = TallyOf(sets[i]);
-    out += "  " + rsdPaths[i] + ": " + Count(sets[i].positions.size(), "vertex", "vertices") +
-           ", " + Count(sets[i].normals.size(), "normal", "normals") + ", " +
-           Count(tally.triangles, "triangle", "triangles") + ", " +
-           Count(tally.quadrilaterals, "quadrilateral", "quadrilaterals") + ", " +
-           Count(tally.lines, "line", "lines") + ", " +
-           Count(sets[i].groups.size(), "group", "groups") + "\n";
+    out += "  " + rsdPaths[i] + ": " + Plural(sets[i].positions.size(), "vertex", "vertices") +
+           ", " + Plural(sets[i].normals.size(), "normal", "normals") + ", " +
+           Plural(tally.triangles, "triangle", "triangles") + ", " +
+           Plural(tally.quadrilaterals, "quadrilateral", "quadrilaterals") + ", " +
+           Plural(tally.lines, "line", "lines") + ", " +
+           Plural(sets[i].groups.size(), "group", "groups") + "\n";
   }
-  out += "  " + Count(textures.count, "texture", "textures") + ": " +
+  out += "  " + Plural(textures.count, "texture", "textures") + ": " +
          std::to_string(textures.areaWords) + " frame-buffer words of images, " +
-         Count(textures.clutRows, "CLUT row", "CLUT rows") + "\n";
+         Plural(textures.clutRows, "CLUT row", "CLUT rows") + "\n";
   for (const std::string& note : notes) out += note + "\n";
   return out;
 }
-
-// The directories made for the output, removed again (the deepest first) when the import
-// does not complete, so that a failed run leaves nothing behind. Removing takes no memory.
-struct MadeDirectories {
-  MadeDirectories() = default;
-  MadeDirectories(const MadeDirectories&) = delete;
-  MadeDirectories& operator=(const MadeDirectories&) = delete;
-  ~MadeDirectories() {
-    if (keep) return;
-    for (auto name = names.rbegin(); name != names.rend(); ++name) platform::RemoveDirectory(*name);
-  }
-
-  std::vector<std::string> names;
-  bool keep = false;
-};
 
 void Import(const ImportOptions& options, std::string& out) {
   OutputNames names = NamesFor(options.output);
@@ -156,6 +128,7 @@ void Import(const ImportOptions& options, std::string& out) {
                         2);
     }
   }
+  // Removed again, the deepest first, when the import does not complete.
   MadeDirectories made;
   if (!names.directory.empty() && !platform::MakeDirectories(names.directory, &made.names)) {
     throw ImportError(names.directory + ": the directory cannot be created", 2);

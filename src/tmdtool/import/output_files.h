@@ -3,18 +3,14 @@
 // only when every one of them is complete, so that a failed run leaves no partial RSD set.
 #pragma once
 
-#include <functional>
-#include <string>
 #include <vector>
 
 #include "tmdtool/import/rsd_writer.h"
+#include "tmdtool/util/file_io.h"
 
 namespace tamrosk2::tmdtool::import {
 
-struct PlannedFile {
-  std::string path;                            // the final name
-  std::function<void(const TextSink&)> write;  // writes the contents
-};
+using PlannedFile = FileToWrite;
 
 // Writes every file as its path + ".tmp" (never through a symbolic link of that name), then
 // renames them in the order given: put each RSD file last. Throws ImportError (status 2)

@@ -2,7 +2,8 @@
 #include "tmdtool/import/rsd_writer.h"
 
 #include <charconv>
-#include <cstdlib>
+
+#include "tmdtool/util/text_format.h"
 
 namespace tamrosk2::tmdtool::import {
 namespace {
@@ -96,22 +97,6 @@ void MaterialLine(Text& text, long long index, const Primitive& p, const Surface
 
 }  // namespace
 
-std::string NormalComponent(int n) {
-  if (n == 0) return "0";
-  int magnitude = std::abs(n);
-  std::string out = n < 0 ? "-" : "";
-  out += std::to_string(magnitude / 4096);
-  int fraction = magnitude % 4096;
-  if (fraction != 0) {
-    // 1/4096 is 0.000244140625: twelve decimals hold every multiple exactly.
-    std::string digits = std::to_string(static_cast<long long>(fraction) * 244140625LL);
-    digits.insert(0, 12 - digits.size(), '0');
-    digits.erase(digits.find_last_not_of('0') + 1);
-    out += "." + digits;
-  }
-  return out;
-}
-
 void WriteRsd(const RsdNames& names, std::string_view source, const TextSink& sink) {
   Text text(sink);
   text << "@RSD940102\n# written by tmdtool import from " << CommentText(source) << "\n"
@@ -132,7 +117,7 @@ void WritePly(const TargetModel& set, const TextSink& sink) {
   }
   text << "# normals\n";
   for (const Int3& n : set.normals) {
-    text << NormalComponent(n[0]) << ' ' << NormalComponent(n[1]) << ' ' << NormalComponent(n[2])
+    text << FixedPointText(n[0]) << ' ' << FixedPointText(n[1]) << ' ' << FixedPointText(n[2])
          << '\n';
   }
   text << "# polygons: kind (0 triangle, 1 quadrilateral, 2 line), vertices, normals\n";

@@ -23,9 +23,6 @@ struct RsdNames {
   std::vector<std::string> tims;  // one per texture, in TargetModel::textures order
 };
 
-// `n` / 4096 as the shortest exact decimal. Never fails.
-std::string NormalComponent(int n);
-
 // Each writes one file of `set` to `sink`; `source` names the model in a comment. Never fail.
 void WriteRsd(const RsdNames& names, std::string_view source, const TextSink& sink);
 void WritePly(const TargetModel& set, const TextSink& sink);

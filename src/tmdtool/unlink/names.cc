@@ -10,19 +10,6 @@ std::string NumberSuffix(size_t index, size_t count) {
   return std::string(digits > number.size() ? digits - number.size() : 0, '0') + number;
 }
 
-std::string LowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return out;
-}
-
-std::string BaseName(const std::string& path) {
-  size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The RSD lines hand a name to the linker unchanged, so it holds no comment sign or line end,
 // begins with nothing that the value scan skips, and has no directory part.
 std::string NameProblem(const std::string& name) {

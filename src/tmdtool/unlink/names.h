@@ -6,18 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "tmdtool/util/text_format.h"  // LowerAscii and BaseName, which the names go through
+
 namespace tamrosk2::tmdtool {
 
 // `index` with leading zeros to as many digits as `count` - 1 needs, two at least ("07").
 // Never fails.
 std::string NumberSuffix(size_t index, size_t count);
-
-// `text` with ASCII letters in lower case: names that differ only so are one name to the
-// linker. Never fails.
-std::string LowerAscii(std::string_view text);
-
-// The part of `path` behind its last slash or backslash. Never fails.
-std::string BaseName(const std::string& path);
 
 // Why `name` cannot stand in an RSD file's line and reach the linker unchanged, or an empty
 // string when it can. Never fails.

@@ -20,10 +20,6 @@ std::string ShellWord(const std::string& word) {
   return quoted + "'";
 }
 
-std::string Plural(size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 // The linker appends ".rsd" only to a name that holds none.
 std::string RsdArgument(const std::string& stem) {
   bool holds = stem.find(".rsd") != std::string::npos || stem.find(".RSD") != std::string::npos;

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tmdtool/unlink/set_text.h"
 
-#include <cstdlib>
+#include <cstdint>
+#include <initializer_list>
+
+#include "tmdtool/util/text_format.h"
 
 namespace tamrosk2::tmdtool {
 namespace {
@@ -17,20 +20,6 @@ void AppendNumbers(std::string& out, std::initializer_list<int64_t> numbers) {
 }
 
 }  // namespace
-
-std::string FixedPointText(int16_t value) {
-  int32_t magnitude = std::abs(int32_t{value});
-  // 1 / 4096 = 0.000244140625: twelve decimals hold every fraction exactly.
-  std::string text = (value < 0 ? "-" : "") + std::to_string(magnitude / 4096);
-  int64_t fraction = int64_t{magnitude % 4096} * 244140625;
-  if (fraction != 0) {
-    std::string digits = std::to_string(fraction);
-    digits.insert(0, 12 - digits.size(), '0');
-    digits.erase(digits.find_last_not_of('0') + 1);
-    text += "." + digits;
-  }
-  return text;
-}
 
 std::string RsdText(const RsdSet& set, const std::vector<SetTim>& tims) {
   std::string out = "# RSD set written by tmdtool unlink\n";

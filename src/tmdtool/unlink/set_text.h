@@ -2,18 +2,12 @@
 // The text of an RSD set's files, written the way the linker's readers read it back.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "tmdtool/unlink/rsd_set.h"
 
 namespace tamrosk2::tmdtool {
-
-// A normal component in 12-bit fixed point as the exact decimal of value / 4096 ("0.5",
-// "-0.000244140625", "-8"): the linker multiplies it by 4096 and truncates, which gives the
-// value back. Never fails.
-std::string FixedPointText(int16_t value);
 
 std::string RsdText(const RsdSet& set, const std::vector<SetTim>& tims);
 std::string PlyText(const RsdSet& set);

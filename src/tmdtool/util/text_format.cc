@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace tamrosk2::tmdtool {
 
@@ -22,6 +23,43 @@ std::string FormatFixed4(double value) {
   std::string fraction = std::to_string(tenThousandths % 10000);
   return sign + std::to_string(tenThousandths / 10000) + "." +
          std::string(4 - fraction.size(), '0') + fraction;
+}
+
+std::string FormatSixDigits(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.6g", value);
+  return buffer;
+}
+
+std::string FixedPointText(int32_t value) {
+  int32_t magnitude = std::abs(value);
+  // 1 / 4096 = 0.000244140625: twelve decimals hold every fraction exactly.
+  std::string text = (value < 0 ? "-" : "") + std::to_string(magnitude / 4096);
+  int64_t fraction = int64_t{magnitude % 4096} * 244140625;
+  if (fraction != 0) {
+    std::string digits = std::to_string(fraction);
+    digits.insert(0, 12 - digits.size(), '0');
+    digits.erase(digits.find_last_not_of('0') + 1);
+    text += "." + digits;
+  }
+  return text;
+}
+
+std::string Plural(size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string LowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return out;
+}
+
+std::string BaseName(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string Hex(unsigned value, int digits) {

@@ -2,6 +2,8 @@
 // Numbers and strings as text that reads the same in every locale.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,25 @@ std::string FormatReal(double value);
 
 // `value` rounded to four decimals, "0.5020" style. Never fails.
 std::string FormatFixed4(double value);
+
+// `value` with six significant digits, printf's "%.6g" ("1024", "0.0125", "3.2767e+06").
+// Never fails.
+std::string FormatSixDigits(double value);
+
+// A 12-bit fixed-point value as the exact decimal of value / 4096 ("0.5", "-0.000244140625",
+// "-8"): the linker multiplies it by 4096 and truncates, which gives the value back. Never
+// fails.
+std::string FixedPointText(int32_t value);
+
+// "1 vertex", "2 vertices": the count and the word for it. Never fails.
+std::string Plural(size_t n, const char* one, const char* many);
+
+// `text` with ASCII letters in lower case: names that differ only so are one name to the
+// linker. Never fails.
+std::string LowerAscii(std::string_view text);
+
+// The part of `path` behind its last slash or backslash. Never fails.
+std::string BaseName(const std::string& path);
 
 // "0x2c" style, with at least `digits` hex digits. Never fails.
 std::string Hex(unsigned value, int digits);

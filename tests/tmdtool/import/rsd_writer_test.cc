@@ -8,17 +8,19 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "tmdtool/util/text_format.h"
+
 namespace tamrosk2::tmdtool::import {
 namespace {
 
 TEST(RsdWriter, EveryNormalComponentReadsBackExactlyInTheLinkersNumberGrammar) {
-  EXPECT_EQ(NormalComponent(0), "0");
-  EXPECT_EQ(NormalComponent(2048), "0.5");
-  EXPECT_EQ(NormalComponent(4096), "1");
-  EXPECT_EQ(NormalComponent(-4095), "-0.999755859375");
-  EXPECT_EQ(NormalComponent(-1), "-0.000244140625");
+  EXPECT_EQ(FixedPointText(0), "0");
+  EXPECT_EQ(FixedPointText(2048), "0.5");
+  EXPECT_EQ(FixedPointText(4096), "1");
+  EXPECT_EQ(FixedPointText(-4095), "-0.999755859375");
+  EXPECT_EQ(FixedPointText(-1), "-0.000244140625");
   for (int n = -4096; n <= 4096; ++n) {
-    std::string text = NormalComponent(n);
+    std::string text = FixedPointText(n);
     ASSERT_LT(text.size(), 20u) << n;
     ASSERT_TRUE(std::isdigit(static_cast<unsigned char>(text[text[0] == '-' ? 1 : 0]))) << text;
     ASSERT_EQ(text.find_first_of("eE"), std::string::npos) << text;

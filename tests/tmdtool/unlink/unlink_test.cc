@@ -7,6 +7,7 @@
 
 #include "tmdtool/tmd_fixture.h"
 #include "tmdtool/unlink/set_text.h"
+#include "tmdtool/util/text_format.h"
 
 namespace tamrosk2::tmdtool {
 namespace {
