@@ -42,7 +42,7 @@ std::optional<TextureEntry> ReadTextureEntry(const char* line, platform::FileSys
     ReadHeader(*tim, clutHeader, sizeof clutHeader);
     uint32_t x = GetU16(clutHeader + 4);
     uint32_t y = GetU16(clutHeader + 6);
-    clut = static_cast<uint16_t>((y << 6) | ((x >> 4) & 63));
+    clut = TimClutId(x, y);
     int64_t entryBytes = int64_t{GetU16(clutHeader + 8)} * GetU16(clutHeader + 10) * 2;
     int64_t size = tim->Size();
     if (size >= 0 && tim->Position() + entryBytes > size) Fail(Msg::kTimShort, {tim->name()});
@@ -54,12 +54,9 @@ std::optional<TextureEntry> ReadTextureEntry(const char* line, platform::FileSys
   uint32_t x = GetU16(imageHeader + 4);
   uint32_t y = GetU16(imageHeader + 6);
   uint32_t pixelMode = flags & 3;
-  auto page = static_cast<uint16_t>((pixelMode << 7) | (((y >> 8) & 1) << 4) | ((x >> 6) & 15));
-  // A page is 64 frame-buffer words wide and 256 lines high. A word holds four 4-bit texels,
-  // two 8-bit ones, or one 16-bit texel (mode 3 is sampled as 16-bit).
-  uint32_t texelsPerWord = pixelMode == 0 ? 4 : pixelMode == 1 ? 2 : 1;
-  auto uOffset = static_cast<uint8_t>((x & 63) * texelsPerWord);
-  auto vOffset = static_cast<uint8_t>(y & 255);
+  uint16_t page = TimTexturePageId(pixelMode, x, y);
+  auto uOffset = static_cast<uint8_t>(TimPageU(pixelMode, x));
+  auto vOffset = static_cast<uint8_t>(TimPageV(y));
   return TextureEntry{page, clut, uOffset, vOffset};
 }
 

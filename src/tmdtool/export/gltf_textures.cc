@@ -13,7 +13,7 @@ constexpr uint16_t kPagePlace = 0x019F;
 // or holds texels of another pixel mode.
 std::optional<TextureRegion> ImageWithin(const TimFile& tim, const TexturePage& page) {
   if (static_cast<int>(tim.Mode()) != page.pixelMode) return std::nullopt;
-  int perWord = page.pixelMode == 0 ? 4 : page.pixelMode == 1 ? 2 : 1;
+  int perWord = TexelsPerWord(tim.Mode());
   int u0 = (tim.image.x - page.x) * perWord, v0 = tim.image.y - page.y;
   int u1 = std::min(u0 + PageTexels(tim), 256), v1 = std::min(v0 + tim.Height(), 256);
   u0 = std::max(u0, 0);

@@ -111,7 +111,6 @@ std::nullopt_t DecodeFailed(const png_image& image, std::string& error) {
   return std::nullopt;
 }
 
-// Frees what libpng holds for an image however its decoding ends (freeing twice is harmless).
 // A PNG file held in memory, opened for reading through libpng's simplified interface: its
 // header is read into `image` at once, and whatever libpng holds is freed with the object.
 struct PngReading {

@@ -7,6 +7,7 @@
 #include "tmdtool/texture/tim_files.h"
 #include "tmdtool/util/exit_status.h"
 #include "tmdtool/util/file_io.h"
+#include "tmdtool/util/text_format.h"
 
 namespace tamrosk2::tmdtool {
 
@@ -41,7 +42,7 @@ std::string RefusalFromHeader(const TimEncodeOptions& encode, const PngHeader& h
                               bool& refused) {
   refused = true;
   PixelMode mode = SmallestDepth(encode.depth, header);
-  int perWord = mode == PixelMode::k4Bit ? 4 : mode == PixelMode::k8Bit ? 2 : 1;
+  int perWord = TexelsPerWord(mode);
   int64_t words = mode == PixelMode::k24Bit ? (3 * int64_t{header.width} + 1) / 2
                                             : (int64_t{header.width} + perWord - 1) / perWord;
   int freeWords = kFrameBufferWidth - encode.imageX;
@@ -67,11 +68,11 @@ std::string Report(const TimCommandOptions& options, const TimEncoding& encoding
       (encoding.colours == 1 ? " colour" : " colours") +
       (encoding.quantised ? " (quantised)" : "") + ", image " + ImageRect(tim).Text();
   if (std::optional<FrameRect> clut = ClutRect(tim)) line += ", CLUT " + clut->Text();
-  line += ", page id " + HexId(TexturePageId(tim.Mode(), tim.image.x, tim.image.y));
+  line += ", page id " + Hex(TexturePageId(tim.Mode(), tim.image.x, tim.image.y), 4);
   if (offset.du != 0 || offset.dv != 0) {
     line += " (texels from " + std::to_string(offset.du) + "," + std::to_string(offset.dv) + ")";
   }
-  if (tim.clut) line += ", CLUT id " + HexId(ClutId(tim.clut->x, tim.clut->y));
+  if (tim.clut) line += ", CLUT id " + Hex(ClutId(tim.clut->x, tim.clut->y), 4);
   return line + "\n";
 }
 
@@ -136,11 +137,6 @@ int RunPngCommand(const PngCommandOptions& options, std::string& out, std::strin
     err += "tmdtool: " + options.input + ": " + error + "; nothing is written\n";
     return kExitFailedCheck;
   }
-  std::optional<std::vector<uint8_t>> png = EncodePngRgba(*image, error);
-  if (!png) {
-    err += "tmdtool: the picture cannot be encoded: " + error + "\n";
-    return kExitUsageOrIo;
-  }
   std::string report = options.output + ": " + std::to_string(image->width) + "x" +
                        std::to_string(image->height) + " pixels from a " + DepthName(tim->Mode()) +
                        " image";
@@ -150,7 +146,8 @@ int RunPngCommand(const PngCommandOptions& options, std::string& out, std::strin
   }
   report += "\n";
   out.reserve(out.size() + report.size());
-  if (!WriteFileAtomically(options.output, *png, err)) return kExitUsageOrIo;
+  status = WritePngFile(options.output, *image, err);
+  if (status != kExitSuccess) return status;
   out += report;
   return kExitSuccess;
 }

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tmdtool/texture/tim_files.h"
 
-#include <cstdio>
-
+#include "tmdtool/image/png_codec.h"
 #include "tmdtool/util/exit_status.h"
 #include "tmdtool/util/file_io.h"
 
@@ -38,10 +37,15 @@ std::string DepthName(PixelMode mode) {
   return "24-bit";
 }
 
-std::string HexId(uint16_t id) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%04x", unsigned{id});
-  return text;
+int WritePngFile(const std::string& path, const RgbaImage& image, std::string& err) {
+  std::string error;
+  std::optional<std::vector<uint8_t>> png = EncodePngRgba(image, error);
+  if (!png) {
+    err += "tmdtool: the picture cannot be encoded: " + error + "\n";
+    return kExitUsageOrIo;
+  }
+  if (!WriteFileAtomically(path, *png, err)) return kExitUsageOrIo;
+  return kExitSuccess;
 }
 
 }  // namespace tamrosk2::tmdtool

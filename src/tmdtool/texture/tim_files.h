@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "tmdtool/image/rgba_image.h"
 #include "tmdtool/tim/tim_file.h"
 
 namespace tamrosk2::tmdtool {
@@ -20,7 +21,8 @@ std::optional<TimFile> ReadTimFile(const std::string& path, std::string& err, in
 // "4-bit", "8-bit", "16-bit" or "24-bit". Never fails.
 std::string DepthName(PixelMode mode);
 
-// "0x000a": a 16-bit id as four hexadecimal digits. Never fails.
-std::string HexId(uint16_t id);
+// Writes `image` to `path` as a PNG file, atomically. Returns the exit status: 0, or 2 with a
+// line in `err` when the picture cannot be encoded or the file cannot be written.
+int WritePngFile(const std::string& path, const RgbaImage& image, std::string& err);
 
 }  // namespace tamrosk2::tmdtool

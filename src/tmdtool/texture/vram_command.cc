@@ -3,12 +3,11 @@
 // and a picture of it.
 #include <algorithm>
 
-#include "tmdtool/image/png_codec.h"
 #include "tmdtool/texture/texture_commands.h"
 #include "tmdtool/texture/tim_files.h"
 #include "tmdtool/texture/vram_map.h"
 #include "tmdtool/util/exit_status.h"
-#include "tmdtool/util/file_io.h"
+#include "tmdtool/util/text_format.h"
 
 namespace tamrosk2::tmdtool {
 
@@ -32,11 +31,11 @@ std::string Describe(const std::string& name, const TimFile& tim) {
   std::string line = name + ": image " + ImageRect(tim).Text() + " (" + DepthName(tim.Mode()) +
                      ", " + std::to_string(tim.Width()) + "x" + std::to_string(tim.Height()) +
                      " texels), page id " +
-                     HexId(TexturePageId(tim.Mode(), tim.image.x, tim.image.y)) + " from texel " +
+                     Hex(TexturePageId(tim.Mode(), tim.image.x, tim.image.y), 4) + " from texel " +
                      std::to_string(offset.du) + "," + std::to_string(offset.dv);
   if (tim.clut) {
     line +=
-        "; CLUT " + ClutRect(tim)->Text() + ", CLUT id " + HexId(ClutId(tim.clut->x, tim.clut->y));
+        "; CLUT " + ClutRect(tim)->Text() + ", CLUT id " + Hex(ClutId(tim.clut->x, tim.clut->y), 4);
   }
   return line + "\n";
 }
@@ -110,13 +109,7 @@ int RunVramCommand(const VramCommandOptions& options, std::string& out, std::str
     std::vector<MapArea> drawn;
     for (const Area& area : areas) drawn.push_back(area.drawn);
     RgbaImage map = DrawVramMap(tims, drawn);
-    std::string error;
-    std::optional<std::vector<uint8_t>> png = EncodePngRgba(map, error);
-    if (!png) {
-      err += "tmdtool: the picture cannot be encoded: " + error + "\n";
-      return kExitUsageOrIo;
-    }
-    if (!WriteFileAtomically(options.png, *png, err)) return kExitUsageOrIo;
+    if (int status = WritePngFile(options.png, map, err); status != kExitSuccess) return status;
   }
   return errors == 0 ? kExitSuccess : kExitFailedCheck;
 }

@@ -71,7 +71,7 @@ void DrawImage(Canvas& canvas, const TimFile& tim) {
     return;
   }
   PixelMode mode = tim.Mode();
-  int perWord = mode == PixelMode::k4Bit ? 4 : mode == PixelMode::k8Bit ? 2 : 1;
+  int perWord = TexelsPerWord(mode);
   for (int row = 0; row < tim.image.height; ++row) {
     for (int column = 0; column < tim.image.width; ++column) {
       int first = mode == PixelMode::k24Bit ? 2 * column / 3 : column * perWord;

@@ -7,10 +7,6 @@
 namespace tamrosk2::tmdtool {
 namespace {
 
-int TexelsPerWord(PixelMode mode) {
-  return mode == PixelMode::k4Bit ? 4 : mode == PixelMode::k8Bit ? 2 : 1;
-}
-
 // The frame buffer's words, taken or free, with a summed-area table to ask about a rectangle.
 class Occupancy {
  public:

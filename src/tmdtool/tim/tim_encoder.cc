@@ -86,13 +86,9 @@ std::optional<Indexed> RunQuantiser(const std::vector<uint8_t>& rgba, int width,
   // colours that survive it.
   liq_set_min_posterization(attr.get(), 3);
   LiqPtr<liq_image> input(liq_image_create_rgba(attr.get(), rgba.data(), width, height, 0));
-  // libimagequant refuses an image for its size only when its pixels, 16 bytes each, would
-  // pass 2^31 bytes; short of that, no image means no memory.
-  if (!input && width > 0 && height > 0 &&
-      uint64_t{16} * uint64_t(width) * uint64_t(height) < (uint64_t{1} << 31)) {
-    throw std::bad_alloc();
-  }
   if (!input) {
+    // No image for want of memory, or one refused for its size.
+    CheckQuantiserMemory();
     error = "the quantiser refuses an image of " + std::to_string(width) + "x" +
             std::to_string(height) + " pixels";
     return std::nullopt;
@@ -188,7 +184,7 @@ size_t CountDistinct(std::vector<uint32_t> values) {
 
 // Repeats each row's last texel until the row fills its last word; returns the texels added.
 int PadRows(PixelMode mode, std::vector<uint32_t>& texels, int& width, int height) {
-  int perWord = mode == PixelMode::k4Bit ? 4 : mode == PixelMode::k8Bit ? 2 : 1;
+  int perWord = TexelsPerWord(mode);
   int padded = (width + perWord - 1) / perWord * perWord;
   if (padded == width) return 0;
   std::vector<uint32_t> out(size_t(padded) * size_t(height));

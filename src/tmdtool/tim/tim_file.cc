@@ -65,6 +65,10 @@ int TimFile::Width() const {
   return image.width * 2 / 3;
 }
 
+int TexelsPerWord(PixelMode mode) {
+  return static_cast<int>(TimTexelsPerWord(static_cast<uint32_t>(mode)));
+}
+
 int WordsForTexels(PixelMode mode, int texels) {
   switch (mode) {
     case PixelMode::k4Bit:
@@ -218,17 +222,18 @@ std::optional<RgbaImage> DecodeTimImage(const TimFile& tim, int clutRow, std::st
 }
 
 uint16_t TexturePageId(PixelMode mode, int x, int y) {
-  return static_cast<uint16_t>(static_cast<unsigned>(mode) << 7 | ((y >> 8) & 1) << 4 |
-                               ((x >> 6) & 15));
+  return TimTexturePageId(static_cast<uint32_t>(mode), static_cast<uint32_t>(x),
+                          static_cast<uint32_t>(y));
 }
 
 uint16_t ClutId(int x, int y) {
-  return static_cast<uint16_t>(static_cast<unsigned>(y) << 6 | ((x >> 4) & 63));
+  return TimClutId(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
 }
 
 PageOffset PageOffsetOf(PixelMode mode, int x, int y) {
-  int perWord = mode == PixelMode::k4Bit ? 4 : mode == PixelMode::k8Bit ? 2 : 1;
-  return PageOffset{(x & 63) * perWord, y & 255};
+  return PageOffset{
+      static_cast<int>(TimPageU(static_cast<uint32_t>(mode), static_cast<uint32_t>(x))),
+      static_cast<int>(TimPageV(static_cast<uint32_t>(y)))};
 }
 
 int PageTexels(const TimFile& tim) {

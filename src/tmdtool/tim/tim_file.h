@@ -47,6 +47,10 @@ struct TimFile {
   int Height() const { return image.height; }
 };
 
+// The texels a 16-bit word holds in `mode`: 4, 2, or 1 (24-bit counted as 16-bit, as a page
+// samples it). Never fails.
+int TexelsPerWord(PixelMode mode);
+
 // The words a row of `texels` texels takes in `mode`. Never fails.
 int WordsForTexels(PixelMode mode, int texels);
 

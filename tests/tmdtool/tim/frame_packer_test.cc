@@ -19,7 +19,7 @@ TEST(FramePacker, ManyImagesOfEveryDepthFitWithoutOverlapOrCrossingAPage) {
     for (int i = 0; i < count; ++i) {
       PixelMode mode = static_cast<PixelMode>(random() % 3);
       int texels = 1 + int(random() % 256), height = 1 + int(random() % 128);
-      int perWord = mode == PixelMode::k4Bit ? 4 : mode == PixelMode::k8Bit ? 2 : 1;
+      int perWord = TexelsPerWord(mode);
       items.push_back({(texels + perWord - 1) / perWord, height, mode,
                        mode == PixelMode::k4Bit   ? 16
                        : mode == PixelMode::k8Bit ? 256
@@ -38,9 +38,7 @@ TEST(FramePacker, ManyImagesOfEveryDepthFitWithoutOverlapOrCrossingAPage) {
                   image.x + image.width <= region.x + region.width &&
                   image.y + image.height <= region.y + region.height - result->clutRows)
           << trial << ": " << image.Text();
-      int perWord = items[i].mode == PixelMode::k4Bit   ? 4
-                    : items[i].mode == PixelMode::k8Bit ? 2
-                                                        : 1;
+      int perWord = TexelsPerWord(items[i].mode);
       EXPECT_LE((p.x & 63) * perWord + items[i].words * perWord, 256) << trial;
       EXPECT_LE((p.y & 255) + items[i].height, 256) << trial;
       taken.push_back(image);
