@@ -8,10 +8,10 @@
 
 #include "common/fault.h"
 #include "common/tmd_format.h"
+#include "common/tmd_layout.h"
 #include "platform/file.h"
 #include "tmd/group_lists.h"
 #include "tmd/packet_table.h"
-#include "tmd/tmd_layout.h"
 #include "tmd/tmd_writer.h"
 
 namespace tamrosk2 {
@@ -39,8 +39,7 @@ void ForEachGroup(platform::InputFile& grp, std::span<const ObjectSummary> summa
                   std::span<const PacketRange> ranges, Visit visit) {
   std::vector<uint64_t> packets;
   for (size_t r = 0; r < summaries.size(); ++r) {
-    uint64_t groups =
-        summaries[r].groupCount > 0 ? static_cast<uint64_t>(summaries[r].groupCount) : 0;
+    uint64_t groups = NonNegative(summaries[r].groupCount);
     for (uint64_t i = 0; i < groups; ++i) {
       ReadGroupList(grp, ranges[r], static_cast<int32_t>(i), packets);
       visit(r, packets);

@@ -47,13 +47,19 @@ void DescribeWord(const BodyWord& word, size_t i, const uint8_t* have, const uin
                   uint8_t fileMode, uint32_t vertexCount, uint32_t normalCount,
                   std::vector<std::string>& out) {
   uint16_t low = GetU16(have), high = GetU16(have + 2);
-  bool lowDiffers = GetU16(have) != GetU16(want);
-  bool highDiffers = GetU16(have + 2) != GetU16(want + 2);
+  bool lowDiffers = low != GetU16(want);
+  bool highDiffers = high != GetU16(want + 2);
   std::string at = "word " + std::to_string(i + 1) + ": ";
   size_t before = out.size();
   auto vertex = [&](uint16_t index, bool differs) {
     if (differs && index >= vertexCount) {
       out.push_back(at + IndexProblem("vertex", index, vertexCount, "vertices"));
+    }
+  };
+  auto texturePage = [&] {
+    if (highDiffers && (high & kUnusedPageBits) != 0) {
+      out.push_back(at + "texture page id " + Hex(high, 4) +
+                    " has bits 5-6 or 9-15 set, which no TIM image gives");
     }
   };
   switch (word.kind) {
@@ -74,17 +80,11 @@ void DescribeWord(const BodyWord& word, size_t i, const uint8_t* have, const uin
       }
       break;
     case WordKind::kUvTexturePage:
-      if (highDiffers && (high & kUnusedPageBits) != 0) {
-        out.push_back(at + "texture page id " + Hex(high, 4) +
-                      " has bits 5-6 or 9-15 set, which no TIM image gives");
-      }
+      texturePage();
       break;
     case WordKind::kVertexTexturePage:
       vertex(low, lowDiffers);
-      if (highDiffers && (high & kUnusedPageBits) != 0) {
-        out.push_back(at + "texture page id " + Hex(high, 4) +
-                      " has bits 5-6 or 9-15 set, which no TIM image gives");
-      }
+      texturePage();
       break;
     case WordKind::kUvZero:
     case WordKind::kVertexZero:
@@ -172,8 +172,8 @@ void SetTexture(PacketLines& lines, int32_t texture, const TextureUse& use) {
   values = {texture};
   // The linker adds the image's offset within its page, modulo 256.
   for (int k = 0; k < lines.uvCount; ++k) {
-    values.push_back(static_cast<int32_t>(Low8(int64_t{lines.uv[k].u} - use.offsetU)));
-    values.push_back(static_cast<int32_t>(Low8(int64_t{lines.uv[k].v} - use.offsetV)));
+    values.push_back(static_cast<int32_t>(Low8(int64_t{lines.uv[k].u} - use.uOffset)));
+    values.push_back(static_cast<int32_t>(Low8(int64_t{lines.uv[k].v} - use.vOffset)));
   }
   if (lines.polygon.flag == 3) return;
   // Colours stand behind four coordinate pairs, which a triangle fills with a placeholder.

@@ -4,6 +4,7 @@
 #include "common/little_endian.h"
 #include "common/packet_encoder.h"
 #include "common/tmd_format.h"
+#include "common/tmd_layout.h"
 #include "tmdtool/unlink/packet_text.h"
 
 namespace tamrosk2::tmdtool {
@@ -39,8 +40,9 @@ void PutVectors(const std::vector<Vector3>& vectors, std::vector<uint8_t>& out) 
   }
 }
 
-}  // namespace
-
+// The packet the linker builds from MAT line `m` of `set` (whose TEX lines name `tims`), into
+// `bytes` (room for kMaxPacketBytes); returns its length, or 0 where the linker refuses the
+// line.
 size_t EncodeSetPacket(const RsdSet& set, size_t m, const std::vector<SetTim>& tims,
                        uint8_t* bytes) {
   const MatLine& line = set.materials[m];
@@ -53,21 +55,26 @@ size_t EncodeSetPacket(const RsdSet& set, size_t m, const std::vector<SetTim>& t
   if (UsesTexture(*layout)) {
     int32_t number = material.values[0];
     if (number < 0 || static_cast<size_t>(number) >= set.textures.size()) return 0;
-    const SetTim& tim = tims[set.textures[static_cast<size_t>(number)]];
-    texture = TextureEntry{tim.texturePage, tim.clut, static_cast<uint8_t>(tim.offsetU),
-                           static_cast<uint8_t>(tim.offsetV)};
+    texture = tims[set.textures[static_cast<size_t>(number)]].Texture();
   }
   return EncodePacket(*layout, polygon, material, texture, bytes);
 }
 
+}  // namespace
+
 std::vector<uint8_t> LinkSets(const std::vector<RsdSet>& sets, const std::vector<SetTim>& tims,
-                              bool grouped, std::string& error) {
-  std::vector<std::vector<uint8_t>> packets(sets.size());
-  uint64_t objects = 0, primitiveBytes = 0, vertexBytes = 0;
-  for (size_t s = 0; s < sets.size(); ++s) {
-    const RsdSet& set = sets[s];
+                              bool grouped, std::vector<size_t>& packetLengths,
+                              std::string& error) {
+  packetLengths.clear();
+  std::vector<uint8_t> packets;
+  std::vector<ObjectSummary> summaries;
+  // Every set is laid out by its groups, ungrouped one group of all its packets, so that the
+  // packet bytes of a set need not fit a summary's 32-bit counter.
+  std::vector<GroupExtent> groups;
+  for (const RsdSet& set : sets) {
     error = IndexFault(set);
     if (!error.empty()) return {};
+    size_t first = packetLengths.size();
     for (size_t m = 0; m < set.materials.size(); ++m) {
       uint8_t bytes[kMaxPacketBytes];
       size_t length = EncodeSetPacket(set, m, tims, bytes);
@@ -75,7 +82,8 @@ std::vector<uint8_t> LinkSets(const std::vector<RsdSet>& sets, const std::vector
         error = set.stem + ": MAT line " + std::to_string(m) + " makes no packet";
         return {};
       }
-      packets[s].insert(packets[s].end(), bytes, bytes + length);
+      packets.insert(packets.end(), bytes, bytes + length);
+      packetLengths.push_back(length);
     }
     uint64_t listed = 0;
     for (uint32_t count : set.groups) listed += count;
@@ -83,45 +91,30 @@ std::vector<uint8_t> LinkSets(const std::vector<RsdSet>& sets, const std::vector
       error = set.stem + ": the groups do not list every packet once";
       return {};
     }
-    objects += grouped ? set.groups.size() : 1;
-    primitiveBytes += packets[s].size();
-    vertexBytes += kVectorEntryBytes * set.vertices.size();
-  }
-  std::vector<uint8_t> out(kTmdHeaderBytes + kObjectEntryBytes * objects);
-  PutTmdHeader({kTmdIdentifier, 0, static_cast<uint32_t>(objects)}, out.data());
-  uint64_t primitiveOffset = kObjectEntryBytes * objects;
-  uint64_t vertexOffset = primitiveOffset + primitiveBytes;
-  uint64_t normalOffset = vertexOffset + vertexBytes;
-  size_t entry = kTmdHeaderBytes;
-  auto putEntry = [&](const RsdSet& set, uint64_t count) {
-    PutObjectTableEntry(
-        {static_cast<uint32_t>(vertexOffset), static_cast<uint32_t>(set.vertices.size()),
-         static_cast<uint32_t>(normalOffset), static_cast<uint32_t>(set.normals.size()),
-         static_cast<uint32_t>(primitiveOffset), static_cast<uint32_t>(count), 0},
-        &out[entry]);
-    entry += kObjectEntryBytes;
-  };
-  for (size_t s = 0; s < sets.size(); ++s) {
-    const RsdSet& set = sets[s];
-    if (!grouped) {
-      putEntry(set, set.materials.size());
-      primitiveOffset += packets[s].size();
-    } else {
-      // The groups list the packets in order, so each group's packets follow the last one's.
-      size_t at = 0;
-      for (uint32_t count : set.groups) {
-        putEntry(set, count);
-        for (uint32_t k = 0; k < count; ++k) {
-          size_t bytes = 4 + 4 * size_t{packets[s][at + 1]};
-          at += bytes;
-          primitiveOffset += bytes;
-        }
-      }
+    ObjectSummary summary;
+    summary.vertexBytes = static_cast<int32_t>(kVectorEntryBytes * set.vertices.size());
+    summary.vertexCount = static_cast<int32_t>(set.vertices.size());
+    summary.normalBytes = static_cast<int32_t>(kVectorEntryBytes * set.normals.size());
+    summary.normalCount = static_cast<int32_t>(set.normals.size());
+    std::vector<uint32_t> counts = set.groups;
+    if (!grouped) counts = {static_cast<uint32_t>(set.materials.size())};
+    summary.groupCount = static_cast<int32_t>(counts.size());
+    summaries.push_back(summary);
+    // The groups list the packets in order, so each group's packets follow the last one's.
+    size_t at = first;
+    for (uint32_t count : counts) {
+      GroupExtent group{count, 0};
+      for (uint32_t k = 0; k < count; ++k) group.bytes += packetLengths[at++];
+      groups.push_back(group);
     }
-    vertexOffset += kVectorEntryBytes * set.vertices.size();
-    normalOffset += kVectorEntryBytes * set.normals.size();
   }
-  for (const auto& bytes : packets) out.insert(out.end(), bytes.begin(), bytes.end());
+  TmdLayout layout = LayOutTmd(summaries, true, static_cast<uint32_t>(groups.size()), groups);
+  std::vector<uint8_t> out(kTmdHeaderBytes + layout.tableBytes);
+  PutTmdHeader({kTmdIdentifier, 0, layout.objectCount}, out.data());
+  for (size_t r = 0; r < layout.objects.size(); ++r) {
+    PutObjectTableEntry(layout.objects[r], &out[kTmdHeaderBytes + kObjectEntryBytes * r]);
+  }
+  out.insert(out.end(), packets.begin(), packets.end());
   for (const RsdSet& set : sets) PutVectors(set.vertices, out);
   for (const RsdSet& set : sets) PutVectors(set.normals, out);
   return out;

@@ -12,15 +12,10 @@
 
 namespace tamrosk2::tmdtool {
 
-// The packet the linker builds from MAT line `m` of `set` (whose TEX lines name `tims`), into
-// `bytes` (room for kMaxPacketBytes); returns its length, or 0 where the linker refuses the
-// line.
-size_t EncodeSetPacket(const RsdSet& set, size_t m, const std::vector<SetTim>& tims,
-                       uint8_t* bytes);
-
-// The TMD file that the linker writes from `sets` (grouped: one object per group). Returns an
+// The TMD file that the linker writes from `sets` (grouped: one object per group), with the
+// length of every packet in `packetLengths`, in the order they follow each other. Returns an
 // empty vector, with the reason in `error`, for sets the linker would refuse.
 std::vector<uint8_t> LinkSets(const std::vector<RsdSet>& sets, const std::vector<SetTim>& tims,
-                              bool grouped, std::string& error);
+                              bool grouped, std::vector<size_t>& packetLengths, std::string& error);
 
 }  // namespace tamrosk2::tmdtool

@@ -28,6 +28,11 @@ struct SetTim {
   std::vector<uint8_t> bytes;  // the whole file
   uint16_t texturePage = 0, clut = 0;
   uint32_t offsetU = 0, offsetV = 0;  // the image's corner within its page, in texels
+
+  // The ids and the offset as the linker takes them from the file's headers.
+  TextureEntry Texture() const {
+    return {texturePage, clut, static_cast<uint8_t>(offsetU), static_cast<uint8_t>(offsetV)};
+  }
 };
 
 // One RSD description and its PLY, MAT and GRP files; stem.rsd names stem.ply and so on.
@@ -44,9 +49,6 @@ struct RsdSet {
 
 // The texture page id and CLUT id a polygon's TEX line gives, and the image offset the linker
 // adds to its texture coordinates.
-struct TextureUse {
-  uint16_t texturePage = 0, clut = 0;
-  uint32_t offsetU = 0, offsetV = 0;
-};
+using TextureUse = TextureEntry;
 
 }  // namespace tamrosk2::tmdtool

@@ -6,7 +6,6 @@
 #include <unordered_map>
 
 #include "common/little_endian.h"
-#include "common/packet_encoder.h"
 #include "tmdtool/tmd/tmd_file.h"
 #include "tmdtool/unlink/names.h"
 #include "tmdtool/unlink/packet_text.h"
@@ -26,7 +25,6 @@ struct SourcePacket {
   uint32_t object = 0;
   uint32_t index = 0;  // within its object
   RawPacket raw;
-  PacketLines lines;
 };
 
 // One set in the making: the objects it comes from and their packets.
@@ -95,10 +93,6 @@ std::vector<SetSource> WithSetsWithoutGroups(std::vector<SetSource> runs, const 
     filler(vertexCursor, 0, end, end - normalCursor);
   }
   return out;
-}
-
-TextureUse UseOf(const SetTim& file) {
-  return {file.texturePage, file.clut, file.offsetU, file.offsetV};
 }
 
 // Why the file is no TMD file that RSD sets can come from (no header, another identifier, an
@@ -194,9 +188,8 @@ RsdSet BuildSet(const TmdFile& file, SetSource& source,
   for (uint32_t r : source.objects) {
     uint32_t kept = 0;
     for (uint32_t i = 0; i < objectPackets[r].size(); ++i) {
-      SourcePacket packet{r, i, objectPackets[r][i], {}};
-      PacketLines& lines = packet.lines;
-      lines = PacketToLines(packet.raw, source.vertexCount, source.normalCount);
+      SourcePacket packet{r, i, objectPackets[r][i]};
+      PacketLines lines = PacketToLines(packet.raw, source.vertexCount, source.normalCount);
       if (lines.dropped) {
         result.differences.push_back(PacketPlace(packet) + ": " + lines.dropReason +
                                      "; the RSD set leaves it out");
@@ -207,7 +200,7 @@ RsdSet BuildSet(const TmdFile& file, SetSource& source,
         size_t tim = chooser.Choose(lines, result.tims);
         auto [slot, added] = slots.try_emplace(tim, set.textures.size());
         if (added) set.textures.push_back(tim);
-        SetTexture(lines, static_cast<int32_t>(slot->second), UseOf(result.tims[tim]));
+        SetTexture(lines, static_cast<int32_t>(slot->second), result.tims[tim].Texture());
       }
       set.polygons.push_back(lines.polygon);
       set.materials.push_back(lines.material);
@@ -253,24 +246,29 @@ bool NameFiles(const std::string& stem, UnlinkResult& result) {
   return true;
 }
 
-// Every difference between `tmd` and the relinked file: each packet against the linker's,
-// then the object table and the size.
+// Every difference between `tmd` and the relinked file: each packet against the linker's
+// (`packetLengths` long, in the order they follow each other), then the object table and the
+// size.
 void Compare(std::span<const uint8_t> tmd, uint32_t objectCount,
-             const std::vector<SetSource>& sources, UnlinkResult& result) {
+             const std::vector<SetSource>& sources, const std::vector<size_t>& packetLengths,
+             UnlinkResult& result) {
   std::vector<std::string>& diffs = result.differences;
-  for (size_t s = 0; s < result.sets.size(); ++s) {
-    for (size_t m = 0; m < sources[s].packets.size(); ++m) {
-      const SourcePacket& packet = sources[s].packets[m];
-      uint8_t bytes[kMaxPacketBytes];
-      size_t length = EncodeSetPacket(result.sets[s], m, result.tims, bytes);
-      for (const std::string& what : DescribePacketDifferences(
-               packet.raw, {bytes, length}, sources[s].vertexCount, sources[s].normalCount)) {
-        diffs.push_back(PacketPlace(packet) + ": " + what);
-      }
-    }
-  }
   const std::vector<uint8_t>& relinked = result.relinked;
   uint32_t relinkedObjects = GetTmdHeader(relinked.data()).objectCount;
+  // The packets follow the object table, set after set.
+  const uint8_t* rebuilt =
+      relinked.data() + kTmdHeaderBytes + kObjectEntryBytes * size_t{relinkedObjects};
+  size_t next = 0;
+  for (const SetSource& source : sources) {
+    for (const SourcePacket& packet : source.packets) {
+      size_t length = packetLengths[next++];
+      for (const std::string& what : DescribePacketDifferences(
+               packet.raw, {rebuilt, length}, source.vertexCount, source.normalCount)) {
+        diffs.push_back(PacketPlace(packet) + ": " + what);
+      }
+      rebuilt += length;
+    }
+  }
   if (relinkedObjects != objectCount) {
     diffs.push_back("header: " + std::to_string(objectCount) + " objects, the RSD sets give " +
                     std::to_string(relinkedObjects));
@@ -355,12 +353,13 @@ UnlinkResult Unlink(std::span<const uint8_t> tmd, const UnlinkOptions& options) 
   if (!NameFiles(options.stem, result)) return result;
 
   std::string error;
-  result.relinked = LinkSets(result.sets, result.tims, options.grouped, error);
+  std::vector<size_t> packetLengths;
+  result.relinked = LinkSets(result.sets, result.tims, options.grouped, packetLengths, error);
   if (result.relinked.empty()) {
     result.fault = "the RSD sets made from it do not link (" + error + "): a fault of tmdtool";
     return result;
   }
-  Compare(tmd, header->objectCount, sources, result);
+  Compare(tmd, header->objectCount, sources, packetLengths, result);
   return result;
 }
 

@@ -117,6 +117,7 @@ TEST(Unlink, NamesWhatTheRsdFormatCannotSay) {
     int byteValue;  // -1: a 16-bit value instead
     uint32_t u16;
     const char* difference;
+    int nextU16 = -1;  // a 16-bit value for the two bytes after, or -1: those stay
   } cases[] = {
       {"header flags", at::kFlags, 1, 0, "header: flags 0x00000001, which the linker writes as 0"},
       {"scale", at::kObject0 + 24, 5, 0, "object 0: scale 5, which the linker writes as 0"},
@@ -142,8 +143,8 @@ TEST(Unlink, NamesWhatTheRsdFormatCannotSay) {
       {"normal index", at::kPacket0 + 4 + 4, -1, 3,
        "object 0, packet 0 (file offset 68): word 2: normal index 3 lies beyond the object's "
        "normals (1)"},
-      {"fixed-size sprite as free size", at::kPacket3 + 12, -1, 8,  // width 8 ...
-       nullptr},
+      {"fixed-size sprite as free size", at::kPacket3 + 12, -1, 8,  // width 8, height 8
+       nullptr, 8},
       {"texture page bits", at::kPacket1 + 4 + 4 + 2, -1, 0x020A,
        "object 0, packet 1 (file offset 88): word 2: texture page id 0x020a has bits 5-6 or "
        "9-15 set, which no TIM image gives"},
@@ -164,7 +165,7 @@ TEST(Unlink, NamesWhatTheRsdFormatCannotSay) {
     } else {
       SetU16(bytes, c.offset, c.u16);
     }
-    if (std::string(c.name) == "fixed-size sprite as free size") SetU16(bytes, c.offset + 2, 8);
+    if (c.nextU16 >= 0) SetU16(bytes, c.offset + 2, static_cast<uint32_t>(c.nextU16));
     UnlinkResult result = UnlinkBytes(bytes);
     ASSERT_EQ(result.fault, "") << c.name;
     std::string all = AllDifferences(result);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tmd/tmd_layout.h"
+#include "common/tmd_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tmd/tmd_layout.h"
+#include "common/tmd_layout.h"
 
 namespace tamrosk2 {
-namespace {
-
-// A count that went negative contributed nothing.
-uint64_t NonNegative(int32_t value) { return value > 0 ? static_cast<uint64_t>(value) : 0; }
-
-}  // namespace
 
 TmdLayout LayOutTmd(std::span<const ObjectSummary> summaries, bool grouped, uint32_t objectCount,
                     std::span<const GroupExtent> groups) {

@@ -18,6 +18,9 @@ struct GroupExtent {
   uint64_t bytes = 0;
 };
 
+// A count or size from an ObjectSummary as a size: one that went negative contributes nothing.
+inline uint64_t NonNegative(int32_t value) { return value > 0 ? static_cast<uint64_t>(value) : 0; }
+
 struct TmdLayout {
   uint32_t objectCount = 0;
   uint64_t tableBytes = 0;      // the object table
