@@ -26,9 +26,15 @@ const std::vector<LinkerCase>& LinkerCases() {
       {"two RSD files", {"a\\three", "b\\three"}, {{"a", kGroups}, {"b", kGroups}}},
       {"grouped", {"-g", "three"}, {{"", kGroups}}},
       {"grouped with an empty group", {"-g", "three"}, {{"", "3\na 1 2\n0,2\nb 0 0\nc 1 1\n1\n"}}},
+      // The model without groups keeps its vertices and normals: 32 bytes after the packets
+      // and 16 after b's vertices, whole entries that no object names.
       {"grouped, an RSD file without groups",
        {"-g", "a\\three", "b\\three"},
-       {{"a", "0\n"}, {"b", "1\ng 1 3\n0-2\n"}}},
+       {{"a", "0\n"}, {"b", "1\ng 1 3\n0-2\n"}},
+       "warning: file offset 100: 32 bytes behind the packets (4 entries of 8 bytes) "
+       "belong to no object's vertices or normals\n"
+       "warning: file offset 164: 16 bytes behind the packets (2 entries of 8 bytes) "
+       "belong to no object's vertices or normals\n"},
       {"grouped, two RSD files",
        {"-g", "a\\three", "b\\three"},
        {{"a", "1\ng 1 1\n2\n"}, {"b", "2\ng 1 1\n1\nh 1 2\n2,0\n"}}},

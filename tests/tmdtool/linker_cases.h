@@ -20,6 +20,7 @@ struct LinkerCase {
   const char* name;
   std::vector<std::string> args;                            // the RSD names, and -g
   std::vector<std::pair<std::string, std::string>> models;  // directory, GRP text
+  std::string findings = "";  // what tmdtool check says of the TMD file beyond its summary
 };
 
 // Every command line of those tests that writes a TMD file of its own kind. Never fails.

@@ -33,14 +33,6 @@ bool ParseSize(std::string_view text, RenderOptions& render) {
   return true;
 }
 
-bool ImportOption(const std::string& arg) {
-  for (const char* name :
-       {"--scale", "--triangles", "--unlit", "--clamp-uv", "--split", "--vram"}) {
-    if (arg == name) return true;
-  }
-  return false;
-}
-
 // A real number, finite and above 0.
 bool ParseScale(const std::string& text, double& value) {
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -48,8 +40,8 @@ bool ParseScale(const std::string& text, double& value) {
          value > 0;
 }
 
-// "X,Y,W,H": a rectangle inside the 1024 x 512 frame buffer.
-bool ParseVram(std::string_view text, import::VramRegion& region) {
+// "X,Y,W,H": a rectangle inside the frame buffer.
+bool ParseVram(std::string_view text, FrameRect& region) {
   int values[4];
   const char* at = text.data();
   const char* end = text.data() + text.size();
@@ -62,37 +54,7 @@ bool ParseVram(std::string_view text, import::VramRegion& region) {
   if (at != end) return false;
   region = {values[0], values[1], values[2], values[3]};
   return region.x >= 0 && region.y >= 0 && region.width > 0 && region.height > 0 &&
-         region.x + region.width <= 1024 && region.y + region.height <= 512;
-}
-
-template <typename Value>
-bool ParseImportOption(const std::string& arg, Value&& value, import::ImportOptions& import,
-                       std::string& error) {
-  std::string text;
-  if (arg == "--triangles") {
-    import.triangles = true;
-  } else if (arg == "--unlit") {
-    import.unlit = true;
-  } else if (arg == "--clamp-uv") {
-    import.clampUv = true;
-  } else if (arg == "--split") {
-    import.split = true;
-  } else if (arg == "--scale") {
-    if (!value(text)) return false;
-    double scale = 0;
-    if (!ParseScale(text, scale)) {
-      error = "--scale takes a number above 0, not \"" + text + "\"";
-      return false;
-    }
-    import.scale = scale;
-  } else if (arg == "--vram") {
-    if (!value(text)) return false;
-    if (!ParseVram(text, import.vram)) {
-      error = "--vram takes X,Y,W,H inside the 1024 x 512 frame buffer, not \"" + text + "\"";
-      return false;
-    }
-  }
-  return true;
+         region.InsideFrameBuffer();
 }
 
 }  // namespace
@@ -220,8 +182,28 @@ bool ParseToolCommandLine(const std::vector<std::string>& args, ToolOptions& opt
       options.grouped = true;
     } else if (arg == "--lossy" && options.command == Command::kUnlink) {
       options.lossy = true;
-    } else if (options.command == Command::kImport && ImportOption(arg)) {
-      if (!ParseImportOption(arg, value, options.import, error)) return false;
+    } else if (arg == "--scale" && options.command == Command::kImport) {
+      if (!value(text)) return false;
+      double scale = 0;
+      if (!ParseScale(text, scale)) {
+        error = "--scale takes a number above 0, not \"" + text + "\"";
+        return false;
+      }
+      options.import.scale = scale;
+    } else if (arg == "--triangles" && options.command == Command::kImport) {
+      options.import.triangles = true;
+    } else if (arg == "--unlit" && options.command == Command::kImport) {
+      options.import.unlit = true;
+    } else if (arg == "--clamp-uv" && options.command == Command::kImport) {
+      options.import.clampUv = true;
+    } else if (arg == "--split" && options.command == Command::kImport) {
+      options.import.split = true;
+    } else if (arg == "--vram" && options.command == Command::kImport) {
+      if (!value(text)) return false;
+      if (!ParseVram(text, options.import.vram)) {
+        error = "--vram takes X,Y,W,H inside the 1024 x 512 frame buffer, not \"" + text + "\"";
+        return false;
+      }
     } else {
       error = "unknown option " + arg + " for " + command;
       return false;

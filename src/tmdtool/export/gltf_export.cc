@@ -15,6 +15,7 @@
 #include "tmdtool/export/gltf_textures.h"
 #include "tmdtool/image/png_codec.h"
 #include "tmdtool/tmd/decoded_model.h"
+#include "tmdtool/util/text_format.h"
 
 namespace tamrosk2::tmdtool {
 namespace {
@@ -56,7 +57,6 @@ struct MaterialKey {
 // The vertices of one glTF primitive, three floats a position, normal and colour, two a
 // texture coordinate; a primitive has all of one kind or none.
 struct Primitive {
-  bool lines = false;
   std::vector<float> positions, normals, colours, uvs;
 };
 
@@ -97,11 +97,12 @@ class Exporter {
   void Packet(const DecodedObject& object, const DecodedPacket& p) {
     const CutTexture* texture = nullptr;
     if (p.hasTexture) {
-      auto found = textureOf_.find(TextureKeyOf(p));
+      TextureKey textureKey = TextureKeyOf(p);
+      auto found = textureOf_.find(textureKey);
       if (found != textureOf_.end()) {
         texture = &textures_[size_t(found->second)];
       } else {
-        ++untextured_[TextureKeyOf(p)];
+        ++untextured_[textureKey];
       }
     }
     MaterialKey key;
@@ -201,9 +202,7 @@ class Exporter {
                           bool uvs) {
     auto [it, fresh] = materialIndex_.try_emplace(key, int(materials_.size()));
     if (fresh) materials_.push_back(key);
-    Primitive& primitive = primitives_[{it->second, lines, normals, colours, uvs}];
-    primitive.lines = lines;
-    return primitive;
+    return primitives_[{it->second, lines, normals, colours, uvs}];
   }
 
   static void Add(Primitive& primitive, const Corner& c) {
@@ -269,14 +268,21 @@ class BufferWriter {
   tinygltf::Model& model_;
 };
 
+// The name of a texture's image, and the core of its materials' names.
+std::string TextureName(const TextureKey& key) {
+  char text[48];
+  std::snprintf(text, sizeof text, "tpage_%04x_clut_%04x", key.page, key.clut);
+  return text;
+}
+
 std::string MaterialName(const MaterialKey& key, const std::vector<CutTexture>& textures) {
-  char text[96];
+  std::string text;
   if (key.texture >= 0) {
-    const TextureKey& t = textures[size_t(key.texture)].key;
-    std::snprintf(text, sizeof text, "tpage_%04x_clut_%04x", t.page, t.clut);
+    text = TextureName(textures[size_t(key.texture)].key);
   } else {
-    std::snprintf(text, sizeof text, "rgb_%02x%02x%02x", key.colour[0], key.colour[1],
-                  key.colour[2]);
+    char rgb[48];
+    std::snprintf(rgb, sizeof rgb, "rgb_%02x%02x%02x", key.colour[0], key.colour[1], key.colour[2]);
+    text = rgb;
   }
   return std::string(key.unlit ? "unlit_" : "") + text + (key.blend ? "_semi_transparent" : "") +
          (key.doubleSided ? "_double_sided" : "");
@@ -315,9 +321,7 @@ bool AddTextures(tinygltf::Model& model, BufferWriter& buffer, const Exporter& e
     std::optional<std::vector<uint8_t>> png = EncodePngRgba(cut.image, error);
     if (!png) return false;
     tinygltf::Image image;
-    char name[48];
-    std::snprintf(name, sizeof name, "tpage_%04x_clut_%04x", cut.key.page, cut.key.clut);
-    image.name = name;
+    image.name = TextureName(cut.key);
     image.mimeType = "image/png";
     image.bufferView = buffer.View(png->data(), png->size(), 0);
     model.images.push_back(image);
@@ -327,12 +331,6 @@ bool AddTextures(tinygltf::Model& model, BufferWriter& buffer, const Exporter& e
     model.textures.push_back(texture);
   }
   return true;
-}
-
-std::string Hex4(unsigned value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%04x", value);
-  return text;
 }
 
 }  // namespace
@@ -360,7 +358,7 @@ std::optional<GltfExport> ExportGltf(const TmdFile& file, const FrameBuffer& fra
     for (const auto& [key, data] : exporter.Object(objects[i])) {
       tinygltf::Primitive primitive;
       primitive.material = std::get<0>(key);
-      primitive.mode = data.lines ? TINYGLTF_MODE_LINE : TINYGLTF_MODE_TRIANGLES;
+      primitive.mode = std::get<1>(key) ? TINYGLTF_MODE_LINE : TINYGLTF_MODE_TRIANGLES;
       primitive.attributes["POSITION"] = buffer.Accessor(data.positions, 3, true);
       if (!data.normals.empty())
         primitive.attributes["NORMAL"] = buffer.Accessor(data.normals, 3, false);
@@ -393,8 +391,8 @@ std::optional<GltfExport> ExportGltf(const TmdFile& file, const FrameBuffer& fra
   // Without any TIM image the caller says so once.
   for (const auto& [key, count] :
        tims.empty() ? std::map<TextureKey, size_t>{} : exporter.untextured()) {
-    out.notes.push_back("no TIM image given fills texture page " + Hex4(key.page) + " (CLUT " +
-                        Hex4(key.clut) + "): its " + std::to_string(count) +
+    out.notes.push_back("no TIM image given fills texture page " + Hex(key.page, 4) + " (CLUT " +
+                        Hex(key.clut, 4) + "): its " + std::to_string(count) +
                         (count == 1 ? " packet keeps its" : " packets keep their") +
                         " colours only");
   }
@@ -404,7 +402,7 @@ std::optional<GltfExport> ExportGltf(const TmdFile& file, const FrameBuffer& fra
     error = "the glTF library could not write the model";
     return std::nullopt;
   }
-  std::string bytes = stream.str();
+  std::string bytes = std::move(stream).str();
   out.bytes.assign(bytes.begin(), bytes.end());
   return out;
 }

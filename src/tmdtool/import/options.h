@@ -6,22 +6,19 @@
 #include <stdexcept>
 #include <string>
 
+#include "tmdtool/tim/placement.h"
+
 namespace tamrosk2::tmdtool::import {
 
-// A rectangle of the 1024 x 512 frame buffer, in 16-bit words.
-struct VramRegion {
-  int x = 320, y = 0, width = 704, height = 512;
-};
-
 struct ImportOptions {
-  std::string model;            // the file to read
-  std::string output;           // OUT.rsd
-  std::optional<double> scale;  // --scale; by default the largest coordinate becomes 1024
-  bool triangles = false;       // --triangles: no quadrilaterals
-  bool unlit = false;           // --unlit: every polygon drawn in its colours
-  bool clampUv = false;         // --clamp-uv: faces across texture repeats are clamped
-  bool split = false;           // --split: one RSD set per top-level node
-  VramRegion vram;              // --vram X,Y,W,H: where the textures go
+  std::string model;                 // the file to read
+  std::string output;                // OUT.rsd
+  std::optional<double> scale;       // --scale; by default the largest coordinate becomes 1024
+  bool triangles = false;            // --triangles: no quadrilaterals
+  bool unlit = false;                // --unlit: every polygon drawn in its colours
+  bool clampUv = false;              // --clamp-uv: faces across texture repeats are clamped
+  bool split = false;                // --split: one RSD set per top-level node
+  FrameRect vram{320, 0, 704, 512};  // --vram X,Y,W,H: where the textures go
 };
 
 // The default scale makes the largest coordinate this long.

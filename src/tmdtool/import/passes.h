@@ -22,7 +22,7 @@ double ChooseScale(const SourceModel& model, const ImportOptions& options);
 // that ran counter-clockwise seen from the front run clockwise on the target's Y-down screen.
 // Coordinates are scaled and rounded, normals made unit length and multiplied by 4096,
 // positions and normals deduplicated, texture coordinates turned into texel coordinates of
-// `textures` (one per SourceModel texture; an empty TIM image marks one left out). Adds to
+// `textures` (one per SourceModel texture). Adds to
 // `notes` what it leaves out. Throws for a triangle without area, and for one whose texture
 // coordinates straddle a repeat of its texture unless options.clampUv.
 TargetModel BuildTarget(const SourceModel& source, double scale,
@@ -37,7 +37,7 @@ void MergeQuadrilaterals(TargetModel& model);
 // The RSD sets to write: one, or with `byTopLevel` one per top-level node that has
 // primitives; a set whose vertices or normals would not fit 16-bit indices is cut into
 // several. Each set has its own vertex and normal lists and its groups; all share the
-// surfaces and textures. Never fails.
+// surfaces; the first holds the textures. Never fails.
 std::vector<TargetModel> SplitSets(const TargetModel& model, bool byTopLevel);
 
 }  // namespace tamrosk2::tmdtool::import

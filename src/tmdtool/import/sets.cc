@@ -53,9 +53,7 @@ class Splitter {
     touchedGroups_.clear();
     TargetModel& set = sets_.emplace_back();
     set.surfaces = model_.surfaces;
-    set.textures = model_.textures;
-    set.topLevelNames = model_.topLevelNames;
-    set.scale = model_.scale;
+    if (sets_.size() == 1) set.textures = model_.textures;  // the TIM files are written once
   }
 
   static uint32_t Map(std::vector<uint32_t>& map, std::vector<uint32_t>& touched, uint32_t id,

@@ -3,13 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
+#include <optional>
+#include <span>
 
-#include "platform/file.h"
 #include "tmdtool/image/jpeg_codec.h"
 #include "tmdtool/image/png_codec.h"
 #include "tmdtool/tim/frame_packer.h"
 #include "tmdtool/tim/tim_encoder.h"
+#include "tmdtool/util/file_io.h"
 
 namespace tamrosk2::tmdtool::import {
 namespace {
@@ -21,15 +22,11 @@ constexpr long long kMaxPixels = 1LL << 26;
 std::string Quoted(const SourceTexture& texture) { return "texture \"" + texture.name + "\""; }
 
 std::vector<uint8_t> FileBytes(const SourceTexture& texture) {
-  std::unique_ptr<platform::InputFile> file = platform::InputFile::Open(texture.path);
-  if (!file && !texture.besideModel.empty()) file = platform::InputFile::Open(texture.besideModel);
-  if (!file) throw ImportError(Quoted(texture) + ": " + texture.path + ": cannot be opened", 2);
-  std::vector<uint8_t> bytes;
-  uint8_t chunk[64 * 1024];
-  for (size_t got; (got = file->Read(chunk, sizeof chunk)) > 0;) {
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  }
-  return bytes;
+  std::string err;  // the message below names the texture as well
+  std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(texture.path, err);
+  if (!bytes && !texture.besideModel.empty()) bytes = ReadWholeFile(texture.besideModel, err);
+  if (!bytes) throw ImportError(Quoted(texture) + ": " + texture.path + ": cannot be opened", 2);
+  return std::move(*bytes);
 }
 
 std::string TooLarge(int width, int height) {
@@ -41,7 +38,9 @@ std::string TooLarge(int width, int height) {
 }
 
 RgbaImage Decode(const SourceTexture& texture) {
-  std::vector<uint8_t> bytes = texture.path.empty() ? texture.bytes : FileBytes(texture);
+  std::vector<uint8_t> read;
+  std::span<const uint8_t> bytes = texture.bytes;
+  if (!texture.path.empty()) bytes = read = FileBytes(texture);
   std::string error;
   std::optional<RgbaImage> image;
   static const uint8_t kPng[] = {0x89, 'P', 'N', 'G'};
@@ -124,7 +123,7 @@ std::vector<TargetTexture> ConvertTextures(const SourceModel& model, const Impor
   }
   if (tims.empty()) return textures;
 
-  FrameRect region{options.vram.x, options.vram.y, options.vram.width, options.vram.height};
+  const FrameRect& region = options.vram;
   size_t failed = 0;
   std::optional<PackResult> packed = PackFrameBuffer(items, region, failed);
   if (!packed) {

@@ -22,10 +22,10 @@ std::vector<DecodedObject> DecodeObjects(const TmdFile& file) {
   if (!header || !file.TableFits()) return objects;
   for (uint32_t i = 0; i < header->objectCount; ++i) {
     DecodedObject& object = objects.emplace_back();
-    object.entry = *file.Object(i);
-    object.vertices = ReadVectors(file, object.entry.vertexOffset, object.entry.vertexCount);
-    object.normals = ReadVectors(file, object.entry.normalOffset, object.entry.normalCount);
-    PacketWalk walk(file, object.entry);
+    ObjectTableEntry entry = *file.Object(i);
+    object.vertices = ReadVectors(file, entry.vertexOffset, entry.vertexCount);
+    object.normals = ReadVectors(file, entry.normalOffset, entry.normalCount);
+    PacketWalk walk(file, entry);
     while (std::optional<RawPacket> raw = walk.Next()) {
       std::optional<DecodedPacket> packet = DecodeRawPacket(*raw);
       if (!packet || packet->traits.kind == PolygonKind::kUnknown) continue;

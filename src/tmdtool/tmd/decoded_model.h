@@ -11,7 +11,6 @@
 namespace tamrosk2::tmdtool {
 
 struct DecodedObject {
-  ObjectTableEntry entry;
   std::vector<Vector3> vertices;  // those inside the file
   std::vector<Vector3> normals;
   // In file order, those of a known layout whose vertex indices (and, for lit packets, normal

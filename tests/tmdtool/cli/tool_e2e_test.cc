@@ -170,16 +170,7 @@ TEST(TmdtoolLinked, EveryFileOfTheLinkersEndToEndCasesPassesTheChecks) {
     std::vector<std::string> args = c.args;
     args.insert(args.begin(), {"-o", "out.tmd"});
     ASSERT_EQ(RunTamrosk2(dir.path(), args).status, 0) << c.name;
-    // The model without groups keeps its vertices and normals: 32 bytes after the packets
-    // and 16 after b's vertices, whole entries that no object names.
-    std::string findings =
-        std::string(c.name) != "grouped, an RSD file without groups"
-            ? ""
-            : "warning: file offset 100: 32 bytes behind the packets (4 entries of 8 bytes) "
-              "belong to no object's vertices or normals\n"
-              "warning: file offset 164: 16 bytes behind the packets (2 entries of 8 bytes) "
-              "belong to no object's vertices or normals\n";
-    EXPECT_EQ(Findings(dir.Join("out.tmd")), findings) << c.name;
+    EXPECT_EQ(Findings(dir.Join("out.tmd")), c.findings) << c.name;
     EXPECT_TRUE(PassesTmdCheck(ReadFile(dir.Join("out.tmd")))) << c.name;
   }
 }

@@ -438,7 +438,6 @@ TEST(Import, BadInputWritesNothing) {
     const char* message;   // a part of the one message
     std::string mtl = "";  // cube.mtl beside it, with broken.png
   };
-  std::string nan = "v 0 0 0\nv 1 0 0\nv nan 1 0\nf 1 2 3\n";
   std::vector<Case> cases = {
       {"missing file", "", "obj", {}, 2, "model.obj: cannot be opened"},
       {"not a model", "\x01\x02garbage", "glb", {}, 1, "not a model file that can be read"},
@@ -489,8 +488,8 @@ TEST(Import, BadInputWritesNothing) {
        1,
        "texture \"cube.obj\": not a PNG or JPEG file",
        "newmtl tex\nmap_Kd cube.obj\n"},
+      {"nan", "v 0 0 0\nv 1 0 0\nv nan 1 0\nf 1 2 3\n", "obj", {}, 1, "not a finite number"},
   };
-  if (nan.size() > 0) cases.push_back({"nan", nan, "obj", {}, 1, "not a finite number"});
   for (const Case& c : cases) {
     TempDir dir;
     std::string file = std::string("model.") + c.extension;

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "support/test_support.h"
+#include "tmdtool/tmd/decoded_model.h"
 #include "tmdtool/tmd/packet_decoder.h"
 #include "tmdtool/tmd/tmd_file.h"
 #include "tmdtool/tmd_fixture.h"
@@ -52,22 +53,14 @@ struct Contents {
 
 Contents Read(const std::string& path) {
   std::string bytes = ReadFile(path);
-  TmdFile file(AsBytes(bytes));
   Contents contents;
-  std::optional<TmdHeader> header = file.Header();
-  for (uint32_t i = 0; header && i < header->objectCount; ++i) {
-    ObjectTableEntry entry = *file.Object(i);
-    for (uint32_t k = 0; k < entry.vertexCount; ++k) {
-      Vector3 v = *file.VectorAt(entry.vertexOffset, k);
-      contents.positions.insert({v.x, v.y, v.z});
-    }
-    PacketWalk walk(file, entry);
-    while (std::optional<RawPacket> raw = walk.Next()) {
-      DecodedPacket p = DecodePacket(*LayoutOf(*raw), raw->flag, raw->body);
+  for (const DecodedObject& object : DecodeObjects(TmdFile(AsBytes(bytes)))) {
+    for (const Vector3& v : object.vertices) contents.positions.insert({v.x, v.y, v.z});
+    for (const DecodedPacket& p : object.packets) {
       if (p.traits.kind == PolygonKind::kSprite) continue;
       Shape shape{p.traits.kind, {}, -1, p.traits.lit};
       for (int k = 0; k < p.vertexCount; ++k) {
-        Vector3 v = *file.VectorAt(entry.vertexOffset, p.vertices[k]);
+        const Vector3& v = object.vertices[p.vertices[k]];
         shape.corners.push_back({v.x, v.y, v.z});
       }
       if (!p.traits.textured && p.colourCount == 1) {
