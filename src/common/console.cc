@@ -192,9 +192,7 @@ void Console::Print(Msg id, std::initializer_list<MessageArg> args) {
     Write(FormatMessage(mode_.texts, id, args));
     return;
   }
-  std::vector<std::string> texts = ArgumentTexts(args);
-  for (std::string& text : texts) text = platform::SystemTextToUtf8(text);
-  Write(FormatMessage(mode_.texts, id, texts));
+  Write(Fault(id, ArgumentTexts(args)).Text(mode_.texts, platform::SystemTextToUtf8));
 }
 
 void Console::Print(const Fault& fault) {

@@ -18,30 +18,6 @@ bool IsAbsolute(std::string_view path) {
 #endif
 }
 
-// The components of an absolute path, "." and ".." resolved by name; the first one is the
-// root: "" for '/', "C:" for a drive.
-std::vector<std::string> Components(std::string_view path) {
-  std::vector<std::string> kept;
-  std::string whole(path);
-  std::replace(whole.begin(), whole.end(), '\\', '/');
-  std::string_view rest = whole;
-  size_t rootEnd = rest.find('/');
-  kept.emplace_back(rest.substr(0, rootEnd));
-  rest = rootEnd == std::string_view::npos ? std::string_view() : rest.substr(rootEnd + 1);
-  while (!rest.empty()) {
-    size_t slash = rest.find('/');
-    std::string_view part = rest.substr(0, slash);
-    if (part == "..") {
-      if (kept.size() > 1) kept.pop_back();
-    } else if (!part.empty() && part != ".") {
-      kept.emplace_back(part);
-    }
-    if (slash == std::string_view::npos) break;
-    rest.remove_prefix(slash + 1);
-  }
-  return kept;
-}
-
 // Names as the file system compares them.
 bool SameName(std::string_view a, std::string_view b) {
 #if defined(_WIN32)
@@ -57,12 +33,12 @@ bool SameName(std::string_view a, std::string_view b) {
 }  // namespace
 
 DependencyLog::DependencyLog(platform::FileSystem& files, std::string startDirectory)
-    : files_(&files), start_(Components(startDirectory)) {}
+    : files_(&files), start_(platform::ResolvedComponents(startDirectory)) {}
 
 std::string DependencyLog::FromDirectory(std::string_view directory, std::string_view path) const {
   std::string whole =
       IsAbsolute(path) ? std::string(path) : std::string(directory) + "/" + std::string(path);
-  std::vector<std::string> parts = Components(whole);
+  std::vector<std::string> parts = platform::ResolvedComponents(whole);
   std::string relative;
   if (parts.empty() || start_.empty() || !SameName(parts[0], start_[0])) {
     // Another drive: only the whole path leads there.

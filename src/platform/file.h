@@ -177,6 +177,10 @@ class OutputFile {
   // The system's part: its write call, and its close. Return false on failure.
   bool WriteToSystem(const uint8_t* data, size_t size);
   bool CloseSystemFile();
+  // Deleting and renaming the temporary file of CreateReplacing by native name, through the
+  // system's calls alone: they take no memory. Return false on failure.
+  static bool DeleteTemporary(const char* native);
+  static bool RenameTemporary(const char* from, const char* to);
 
   static constexpr size_t kBufferSize = 64 * 1024;
 
@@ -258,6 +262,9 @@ bool MakeDirectory(std::string_view path);
 // appended to it, the topmost first (even when it fails further down).
 bool MakeDirectories(std::string_view path, std::vector<std::string>* created = nullptr);
 
+// True when the native name `native` is an existing directory (or leads to one).
+bool IsExistingDirectory(const std::string& native);
+
 // Removes the empty directory `path` (its name as given). Returns false when it could not be
 // removed, a directory that holds anything included. Takes no memory on POSIX.
 bool RemoveDirectory(std::string_view path);
@@ -319,5 +326,14 @@ bool SameExistingFile(std::string_view a, std::string_view b);
 // the file system compares names: ASCII letters in lower case, a drive or share as the root,
 // trailing dots and blanks dropped.
 std::string LexicalAbsolute(std::string_view directory, std::string_view path);
+
+// `path` split at its separators ('/' or '\\') into its root, all before the first separator
+// ("" for "/a", "C:" for "C:/a"), and the names after it, "." and ".." resolved by name: ".."
+// removes the name before it but never the root.
+std::vector<std::string> ResolvedComponents(std::string_view path);
+
+// `path`, which begins with a separator, as "/a/b" with "." and ".." resolved by name; "/" for
+// the root itself.
+std::string ResolvedFromSlash(std::string_view path);
 
 }  // namespace tamrosk2::platform

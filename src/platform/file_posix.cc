@@ -248,11 +248,6 @@ int64_t InputFile::Size() const {
 // ---------------------------------------------------------------------------------------------
 // OutputFile
 
-OutputFile::~OutputFile() {
-  Close();
-  if (!temporary_.empty()) unlink(temporary_.c_str());
-}
-
 std::unique_ptr<OutputFile> OutputFile::Create(std::string_view path) {
   return CreateWithFlags(path, 0);
 }
@@ -293,15 +288,9 @@ std::unique_ptr<OutputFile> OutputFile::CreateReplacing(std::string_view path) {
   return file;
 }
 
-bool OutputFile::Commit() {
-  bool written = Close();
-  if (temporary_.empty()) return written;
-  if (written && rename(temporary_.c_str(), final_.c_str()) != 0) written = false;
-  if (!written) unlink(temporary_.c_str());
-  temporary_.clear();
-  failed_ = !written;
-  return written;
-}
+bool OutputFile::DeleteTemporary(const char* native) { return unlink(native) == 0; }
+
+bool OutputFile::RenameTemporary(const char* from, const char* to) { return rename(from, to) == 0; }
 
 bool OutputFile::WriteToSystem(const uint8_t* data, size_t size) {
   return WriteAll(static_cast<int>(handle_), data, size);
@@ -417,31 +406,7 @@ bool RemoveDirectory(std::string_view path) {
   return name.get() != nullptr && rmdir(name.get()) == 0;
 }
 
-bool MakeDirectories(std::string_view path, std::vector<std::string>* created) {
-  std::string native = NativePath(path);
-  // Room for every name first, so that no directory is made and then not told.
-  if (created != nullptr) {
-    created->reserve(created->size() +
-                     static_cast<size_t>(std::count(native.begin(), native.end(), '/')) + 1);
-  }
-  auto isDirectory = [](const std::string& name) {
-    struct stat status;
-    return stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-  };
-  // Each directory from the top down; one that exists already or appears meanwhile is fine.
-  for (size_t slash = native.find('/', 1);; slash = native.find('/', slash + 1)) {
-    std::string part = native.substr(0, slash);
-    if (!part.empty() && !isDirectory(part)) {
-      if (mkdir(part.c_str(), 0777) == 0) {
-        if (created != nullptr) created->push_back(part);
-      } else if (errno != EEXIST) {
-        return false;
-      }
-    }
-    if (slash == std::string::npos) break;
-  }
-  return isDirectory(native);
-}
+bool IsExistingDirectory(const std::string& native) { return IsDirectory(native); }
 
 std::optional<std::string> CurrentDirectory() {
   std::vector<char> buffer(4096);

@@ -369,11 +369,6 @@ int64_t InputFile::Size() const {
 // ---------------------------------------------------------------------------------------------
 // OutputFile
 
-OutputFile::~OutputFile() {
-  Close();
-  if (!temporary_.empty()) DeleteFileA(temporary_.c_str());
-}
-
 std::unique_ptr<OutputFile> OutputFile::Create(std::string_view path) {
   std::string native = NativePath(path);
   if (native.empty()) return nullptr;
@@ -415,16 +410,10 @@ std::unique_ptr<OutputFile> OutputFile::CreateReplacing(std::string_view path) {
   return nullptr;
 }
 
-bool OutputFile::Commit() {
-  bool written = Close();
-  if (temporary_.empty()) return written;
-  if (written && !MoveFileExA(temporary_.c_str(), final_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    written = false;
-  }
-  if (!written) DeleteFileA(temporary_.c_str());
-  temporary_.clear();
-  failed_ = !written;
-  return written;
+bool OutputFile::DeleteTemporary(const char* native) { return DeleteFileA(native) != 0; }
+
+bool OutputFile::RenameTemporary(const char* from, const char* to) {
+  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 std::unique_ptr<OutputFile> OutputFile::CreateScratch(std::string_view path) {
@@ -516,33 +505,10 @@ bool RemoveDirectory(std::string_view path) {
   return !wide.empty() && RemoveDirectoryW(wide.c_str()) != 0;
 }
 
-bool MakeDirectories(std::string_view path, std::vector<std::string>* created) {
-  std::string native = NativePath(path);
-  // Room for every name first, so that no directory is made and then not told.
-  if (created != nullptr) {
-    created->reserve(created->size() +
-                     static_cast<size_t>(std::count(native.begin(), native.end(), '\\') +
-                                         std::count(native.begin(), native.end(), '/')) +
-                     1);
-  }
-  auto isDirectory = [](const std::string& name) {
-    DWORD attributes = GetFileAttributesA(name.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  };
-  for (size_t slash = native.find_first_of("\\/", 1);;
-       slash = native.find_first_of("\\/", slash + 1)) {
-    std::string part = native.substr(0, slash);
-    bool drive = part.size() == 2 && part[1] == ':';
-    if (!part.empty() && !drive && !isDirectory(part)) {
-      if (CreateDirectoryA(part.c_str(), nullptr) != 0) {
-        if (created != nullptr) created->push_back(part);
-      } else if (GetLastError() != ERROR_ALREADY_EXISTS) {
-        return false;
-      }
-    }
-    if (slash == std::string::npos) break;
-  }
-  return isDirectory(native);
+bool IsExistingDirectory(const std::string& native) {
+  DWORD attributes = FitsAnsiCalls(native) ? GetFileAttributesA(native.c_str())
+                                           : GetFileAttributesW(LongForm(native).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 std::optional<std::string> CurrentDirectory() {

@@ -3,28 +3,15 @@
 
 #include <algorithm>
 
+#include "platform/file.h"
+
 namespace tamrosk2::platform {
 
 std::string MemoryFileSystem::Absolute(std::string_view path) const {
   std::string whole(path);
   std::replace(whole.begin(), whole.end(), '\\', '/');
   if (whole.empty() || whole.front() != '/') whole = directory_ + "/" + whole;
-  std::vector<std::string> kept;
-  size_t start = 0;
-  while (start <= whole.size()) {
-    size_t slash = whole.find('/', start);
-    if (slash == std::string::npos) slash = whole.size();
-    std::string part = whole.substr(start, slash - start);
-    if (part == "..") {
-      if (!kept.empty()) kept.pop_back();
-    } else if (!part.empty() && part != ".") {
-      kept.push_back(std::move(part));
-    }
-    start = slash + 1;
-  }
-  std::string result;
-  for (const std::string& part : kept) result += "/" + part;
-  return result.empty() ? "/" : result;
+  return ResolvedFromSlash(whole);
 }
 
 void MemoryFileSystem::Seed(std::string_view path, std::string_view bytes) {

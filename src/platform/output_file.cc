@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The parts of OutputFile and LockedScratchFile that need no system call: the write buffer,
-// files held in memory, and scratch files held through a file system by name. The system's
-// side is in file_posix.cc and file_win32.cc.
+// The parts of OutputFile and LockedScratchFile that need no system call of their own: the
+// write buffer, files held in memory, committing a replacing file, scratch files held through a
+// file system by name, and making a path's directories. The system's side is in file_posix.cc
+// and file_win32.cc.
 #include <algorithm>
 #include <cstring>
 
@@ -52,6 +53,21 @@ bool OutputFile::Flush() {
   return !failed_;
 }
 
+OutputFile::~OutputFile() {
+  Close();
+  if (!temporary_.empty()) DeleteTemporary(temporary_.c_str());
+}
+
+bool OutputFile::Commit() {
+  bool written = Close();
+  if (temporary_.empty()) return written;
+  if (written && !RenameTemporary(temporary_.c_str(), final_.c_str())) written = false;
+  if (!written) DeleteTemporary(temporary_.c_str());
+  temporary_.clear();
+  failed_ = !written;
+  return written;
+}
+
 bool OutputFile::Close() {
   if (handle_ == -1 && !memory_) return !failed_;
   Flush();
@@ -88,6 +104,39 @@ std::unique_ptr<InputFile> LockedScratchFile::OpenReader() {
 
 bool LockedScratchFile::Delete() {
   return files_ != nullptr ? files_->Delete(path_) : DeleteFile(path_);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Directories
+
+bool MakeDirectories(std::string_view path, std::vector<std::string>* created) {
+  std::string native = NativePath(path);
+  // Room for every name first, so that no directory is made and then not told.
+  if (created != nullptr) {
+    created->reserve(created->size() +
+                     static_cast<size_t>(std::count(native.begin(), native.end(), '\\') +
+                                         std::count(native.begin(), native.end(), '/')) +
+                     1);
+  }
+  // Each directory from the top down; one that exists already or appears meanwhile is fine.
+  for (size_t slash = native.find_first_of("\\/", 1);;
+       slash = native.find_first_of("\\/", slash + 1)) {
+    std::string part = native.substr(0, slash);
+#if defined(_WIN32)
+    bool drive = part.size() == 2 && part[1] == ':';
+#else
+    bool drive = false;
+#endif
+    if (!part.empty() && !drive && !IsExistingDirectory(part)) {
+      if (MakeDirectory(part)) {
+        if (created != nullptr) created->push_back(part);
+      } else if (!IsExistingDirectory(part)) {
+        return false;
+      }
+    }
+    if (slash == std::string::npos) break;
+  }
+  return IsExistingDirectory(native);
 }
 
 }  // namespace tamrosk2::platform

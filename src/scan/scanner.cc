@@ -282,15 +282,24 @@ const char* ReadToken(const char* position, const char* delimiters, char* token)
   return position + length;
 }
 
+namespace {
+
+// A sign that is a delimiter ends the field before it, so only the digits count then.
+[[gnu::always_inline]] inline int32_t ConvertInt(const char*& p, uint64_t mask) {
+  bool negative = false;
+  if ((*p == '+' || *p == '-') && !InMask(mask, *p)) negative = *p++ == '-';
+  uint64_t value = 0;
+  TakeDigits(p, value);
+  auto low = static_cast<uint32_t>(value);
+  return static_cast<int32_t>(negative ? 0u - low : low);
+}
+
+}  // namespace
+
 int32_t ParseInt(const char* text) {
   if (text == nullptr) return 0;
   while (IsSpace(*text)) ++text;
-  bool negative = false;
-  if (*text == '+' || *text == '-') negative = *text++ == '-';
-  uint64_t value = 0;
-  TakeDigits(text, value);
-  auto low = static_cast<uint32_t>(value);
-  return static_cast<int32_t>(negative ? 0u - low : low);
+  return ConvertInt(text, 0);
 }
 
 double ParseReal(const char* text) {
@@ -342,20 +351,6 @@ template <typename Number, typename Convert, typename Parse>
   if (fieldEnd != nullptr) *fieldEnd = behind;
   *position = FindNumberInText(behind);
   return parse(token);
-}
-
-}  // namespace
-
-namespace {
-
-// A sign that is a delimiter ends the field before it, so only the digits count then.
-[[gnu::always_inline]] inline int32_t ConvertInt(const char*& p, uint64_t mask) {
-  bool negative = false;
-  if ((*p == '+' || *p == '-') && !InMask(mask, *p)) negative = *p++ == '-';
-  uint64_t value = 0;
-  TakeDigits(p, value);
-  auto low = static_cast<uint32_t>(value);
-  return static_cast<int32_t>(negative ? 0u - low : low);
 }
 
 // TakeInt's field, with lambdas so that the conversions are inlined.
