@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "common/console.h"
-#include "common/fault.h"
-#include "common/run_context.h"
-#include "convert/group_reader.h"
 #include "fuzz_support.h"
+#include "linker/convert/group_reader.h"
+#include "linker/run/console.h"
+#include "linker/run/fault.h"
+#include "linker/run/run_context.h"
+#include "linker/tmd/group_lists.h"
 #include "platform/file.h"
-#include "tmd/group_lists.h"
 
 namespace {
 

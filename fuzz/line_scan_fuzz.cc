@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "common/fault.h"
 #include "fuzz_support.h"
+#include "linker/run/fault.h"
+#include "linker/scan/scanner.h"
 #include "platform/file.h"
-#include "scan/scanner.h"
 
 namespace {
 

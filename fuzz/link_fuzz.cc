@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "common/console.h"
-#include "driver/run.h"
 #include "fuzz_support.h"
+#include "linker/driver/run.h"
+#include "linker/run/console.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <sys/stat.h>
 
-#include "common/little_endian.h"
+#include "format/little_endian.h"
 #include "fuzz_support.h"
 
 namespace tamrosk2::fuzz {

@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "common/console.h"
-#include "common/fault.h"
-#include "common/packet_layouts.h"
-#include "common/run_context.h"
-#include "convert/packet_builder.h"
-#include "convert/vector_converter.h"
+#include "format/packet_layouts.h"
 #include "fuzz_support.h"
+#include "linker/convert/packet_builder.h"
+#include "linker/convert/vector_converter.h"
+#include "linker/run/console.h"
+#include "linker/run/fault.h"
+#include "linker/run/run_context.h"
 #include "platform/file.h"
 
 namespace {

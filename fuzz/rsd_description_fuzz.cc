@@ -10,13 +10,13 @@
 #include <memory>
 #include <string>
 
-#include "common/console.h"
-#include "common/fault.h"
-#include "common/run_context.h"
 #include "fuzz_support.h"
+#include "linker/rsd/rsd_reader.h"
+#include "linker/run/console.h"
+#include "linker/run/fault.h"
+#include "linker/run/run_context.h"
 #include "model_files.h"
 #include "platform/file.h"
-#include "rsd/rsd_reader.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "common/fault.h"
-#include "common/little_endian.h"
+#include "format/little_endian.h"
 #include "fuzz_support.h"
-#include "rsd/tim_reader.h"
+#include "linker/rsd/tim_reader.h"
+#include "linker/run/fault.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "linker/scan/scanner.h"
 #include "platform/file.h"
-#include "scan/scanner.h"
 #include "support/test_support.h"
 
 namespace tamrosk2::platform {

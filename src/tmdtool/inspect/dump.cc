@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "common/little_endian.h"
+#include "format/little_endian.h"
 #include "tmdtool/tmd/packet_decoder.h"
 #include "tmdtool/util/text_format.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tmdtool/tim/tim_file.h"
 
-#include "common/little_endian.h"
-#include "common/tim_format.h"
+#include "format/little_endian.h"
+#include "format/tim_format.h"
 
 namespace tamrosk2::tmdtool {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tmdtool/tmd/packet_decoder.h"
 
-#include "common/little_endian.h"
+#include "format/little_endian.h"
 
 namespace tamrosk2::tmdtool {
 

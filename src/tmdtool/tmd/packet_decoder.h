@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "common/packet_layouts.h"
+#include "format/packet_layouts.h"
 #include "tmdtool/tmd/tmd_file.h"
 
 namespace tamrosk2::tmdtool {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "common/little_endian.h"
+#include "format/little_endian.h"
 
 namespace tamrosk2::tmdtool {
 

@@ -15,8 +15,8 @@
 #include <span>
 #include <vector>
 
-#include "common/packet_layouts.h"
-#include "common/tmd_format.h"
+#include "format/packet_layouts.h"
+#include "format/tmd_format.h"
 
 namespace tamrosk2::tmdtool {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tmdtool/unlink/packet_text.h"
 
-#include "common/little_endian.h"
+#include "format/little_endian.h"
 #include "tmdtool/unlink/tim_files.h"
 #include "tmdtool/util/text_format.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "common/packet_layouts.h"
-#include "common/records.h"
+#include "format/packet_layouts.h"
+#include "format/records.h"
 #include "tmdtool/tmd/packet_decoder.h"
 #include "tmdtool/tmd/tmd_file.h"
 #include "tmdtool/unlink/rsd_set.h"

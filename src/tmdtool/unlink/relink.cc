@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tmdtool/unlink/relink.h"
 
-#include "common/little_endian.h"
-#include "common/packet_encoder.h"
-#include "common/tmd_format.h"
-#include "common/tmd_layout.h"
+#include "format/little_endian.h"
+#include "format/packet_encoder.h"
+#include "format/tmd_format.h"
+#include "format/tmd_layout.h"
 #include "tmdtool/unlink/packet_text.h"
 
 namespace tamrosk2::tmdtool {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/records.h"
+#include "format/records.h"
 #include "tmdtool/tmd/tmd_file.h"
 
 namespace tamrosk2::tmdtool {

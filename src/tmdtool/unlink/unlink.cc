@@ -5,7 +5,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "common/little_endian.h"
+#include "format/little_endian.h"
 #include "tmdtool/tmd/tmd_file.h"
 #include "tmdtool/unlink/names.h"
 #include "tmdtool/unlink/packet_text.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/packet_layouts.h"
+#include "format/packet_layouts.h"
 #include "tmdtool/passes_tmd_check.h"
 #include "tmdtool/tmd_fixture.h"
 

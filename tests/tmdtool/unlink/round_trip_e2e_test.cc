@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "common/packet_layouts.h"
+#include "format/packet_layouts.h"
 #include "support/test_support.h"
 #include "tmdtool/linker_cases.h"
 #include "tmdtool/tmd_fixture.h"

@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "linker/driver/command_line.h"
+
+#include "linker/run/fault.h"
+#include "platform/file.h"
+
+namespace tamrosk2 {
+
+std::span<const Msg> UsageLines() {
+  static constexpr Msg kLines[] = {Msg::kUsage01, Msg::kUsage02, Msg::kUsage03, Msg::kUsage04,
+                                   Msg::kUsage05, Msg::kUsage06, Msg::kUsage07, Msg::kUsage08,
+                                   Msg::kUsage09, Msg::kUsage10, Msg::kUsage11, Msg::kUsage12,
+                                   Msg::kUsage13, Msg::kUsage14, Msg::kUsage15};
+  return kLines;
+}
+
+[[noreturn]] void FailWithUsage() { throw Fault(UsageLines()); }
+
+CommandLine ScanOptions(const std::vector<std::string>& args) {
+  if (args.empty()) FailWithUsage();
+  CommandLine result;
+  RunOptions& options = result.options;
+  size_t i = 0;
+  // The name an option takes is the next argument, whatever it looks like.
+  auto takeName = [&]() -> const std::string& {
+    if (i + 1 >= args.size()) FailWithUsage();
+    return args[++i];
+  };
+  for (; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "-o") {
+      options.outputPath = takeName();
+    } else if (arg == "-g") {
+      options.groupMode = 1;
+    } else if (arg == "-p") {
+      options.primitiveSideFile = 1;
+      options.primitiveSidePath = takeName();
+    } else if (arg == "-v") {
+      options.vertexSideFile = 1;
+      options.vertexSidePath = takeName();
+    } else if (arg == "--depfile") {
+      options.dependencyFile = 1;
+      options.dependencyPath = takeName();
+    } else if (arg == "--help") {
+      result.request = Request::kHelp;
+      return result;
+    } else if (arg == "--version") {
+      result.request = Request::kVersion;
+      return result;
+    } else if (arg == "-n") {
+      options.vertexSideFile = 1;
+      options.normalSideFile = 1;
+      options.vertexSidePath = takeName();
+    } else if (!arg.empty() && arg[0] == '-') {
+      FailWithUsage();
+    } else {
+      break;
+    }
+  }
+  if (i >= args.size()) FailWithUsage();
+  result.rsdNames.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+  return result;
+}
+
+void NormaliseRsdName(std::string& name) {
+  if (name.find(".rsd") == std::string::npos && name.find(".RSD") == std::string::npos) {
+    name += ".rsd";
+  }
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+  }
+}
+
+void CheckOutputPaths(const RunOptions& options, const std::string& startDirectory,
+                      platform::FileSystem& files) {
+  // Only the paths the run will use count: the last of each option given.
+  std::vector<const std::string*> used = {&options.outputPath};
+  const std::string* primitive = options.primitiveSideFile ? &options.primitiveSidePath : nullptr;
+  const std::string* vertex = options.vertexSideFile ? &options.vertexSidePath : nullptr;
+  const std::string* dependency = options.dependencyFile ? &options.dependencyPath : nullptr;
+  for (const std::string* path : {primitive, vertex, dependency}) {
+    if (path) used.push_back(path);
+  }
+
+  for (const std::string* path : used) {
+    if (path->size() > kMaxPathLength) Fail(Msg::kNameTooLong, {*path});
+  }
+
+  // Two handles on one file would corrupt it, and a scratch file is deleted at the end of the
+  // run: both are refused before anything is created.
+  auto same = [&](const std::string& a, const std::string& b) {
+    return platform::LexicalAbsolute(startDirectory, a) ==
+               platform::LexicalAbsolute(startDirectory, b) ||
+           files.SameExistingFile(a, b);
+  };
+  for (const std::string* side : {primitive, vertex}) {
+    if (side && same(*side, options.outputPath)) Fail(Msg::kSameAsOutput, {*side});
+  }
+  // The dependency file would replace the TMD file or a side file after it was written.
+  if (dependency) {
+    for (const std::string* output : {&options.outputPath, primitive, vertex}) {
+      if (output && same(*dependency, *output)) Fail(Msg::kSameAsOutput, {*dependency});
+    }
+  }
+  for (const std::string* path : used) {
+    for (const char* scratch : kScratchNames) {
+      if (same(*path, scratch)) Fail(Msg::kScratchName, {*path});
+    }
+  }
+}
+
+}  // namespace tamrosk2
