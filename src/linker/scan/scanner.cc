@@ -105,82 +105,115 @@ constexpr double kExactPowersOf10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6, 
                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// Reads a decimal real at `text` as far as the grammar goes (optional sign, digits with at
-// most one point, an optional exponent: 'e' or 'E', an optional sign, digits) and sets `*end`
-// behind what it took; a text without digits gives 0.0 and `*end` = `text`. One pass over the
-// characters gathers the digits, and when one multiplication or division of two exact doubles
-// gives the value, that one correctly rounded operation is the correctly rounded result; the
-// rest go to the general conversion.
-double ScanReal(const char* text, const char** end) {
-  const char* p = text;
-  bool negative = *p == '-';
-  if (*p == '+' || *p == '-') ++p;
-  const char* start = p;
+// The parts of a decimal real as written: sign, the digits gathered into one integer, how
+// many stood before and behind the point, and the exponent.
+struct DecimalText {
+  bool negative = false;
+  const char* start = nullptr;        // the first digit or point, behind the sign
+  const char* mantissaEnd = nullptr;  // behind the last digit before the exponent
+  const char* end = nullptr;          // behind everything taken
   uint64_t mantissa = 0;
-  size_t integerDigits = TakeDigits(p, mantissa);
+  size_t integerDigits = 0;
   size_t fractionDigits = 0;
-  if (*p == '.') {
-    const char* fraction = p + 1;
-    fractionDigits = TakeDigits(fraction, mantissa);
-    if (integerDigits + fractionDigits > 0) p = fraction;
-  }
-  if (integerDigits + fractionDigits == 0) {
-    *end = text;
-    return 0.0;
-  }
-  const char* mantissaEnd = p;
   bool exponentNegative = false;
   uint64_t exponent = 0;
   size_t exponentDigits = 0;
+};
+
+// Takes a decimal real at `text` as far as the grammar goes (optional sign, digits with at
+// most one point, an optional exponent: 'e' or 'E', an optional sign, digits). Returns false,
+// taking nothing, for a text without digits.
+bool TakeDecimal(const char* text, DecimalText& d) {
+  const char* p = text;
+  d.negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  d.start = p;
+  d.integerDigits = TakeDigits(p, d.mantissa);
+  if (*p == '.') {
+    const char* fraction = p + 1;
+    d.fractionDigits = TakeDigits(fraction, d.mantissa);
+    if (d.integerDigits + d.fractionDigits > 0) p = fraction;
+  }
+  if (d.integerDigits + d.fractionDigits == 0) return false;
+  d.mantissaEnd = p;
   if (*p == 'e' || *p == 'E') {
     const char* e = p + 1;
-    exponentNegative = *e == '-';
+    d.exponentNegative = *e == '-';
     if (*e == '+' || *e == '-') ++e;
-    exponentDigits = TakeDigits(e, exponent);
-    if (exponentDigits > 0) p = e;
+    d.exponentDigits = TakeDigits(e, d.exponent);
+    if (d.exponentDigits > 0) p = e;
   }
-  *end = p;
+  d.end = p;
+  return true;
+}
 
-  double value = 0.0;
+// The value when one multiplication or division of two exact doubles gives it: that one
+// correctly rounded operation is then the correctly rounded result. Returns false otherwise.
+bool ExactQuotient(const DecimalText& d, double& value) {
 #if FLT_EVAL_METHOD == 0
   // 19 digits are exact in 64 bits, and a mantissa up to 2^53 is exact in a double; without
   // strict double arithmetic the one operation might round twice, so it is not used there.
   // bench/run --compare at scale 1 without it: 594.6 instead of 533.0 million instructions
   // ungrouped (+12%), 681.2 instead of 619.6 grouped (+10%); the medians of time moved less
   // than the noise of the shared machine in either direction.
-  if (integerDigits + fractionDigits <= 19 && mantissa <= (uint64_t{1} << 53) &&
-      exponentDigits <= 9) {
-    int64_t exponent10 =
-        (exponentNegative ? -static_cast<int64_t>(exponent) : static_cast<int64_t>(exponent)) -
-        static_cast<int64_t>(fractionDigits);
+  if (d.integerDigits + d.fractionDigits <= 19 && d.mantissa <= (uint64_t{1} << 53) &&
+      d.exponentDigits <= 9) {
+    int64_t exponent10 = (d.exponentNegative ? -static_cast<int64_t>(d.exponent)
+                                             : static_cast<int64_t>(d.exponent)) -
+                         static_cast<int64_t>(d.fractionDigits);
     if (exponent10 >= -22 && exponent10 <= 22) {
-      auto m = static_cast<double>(mantissa);
+      auto m = static_cast<double>(d.mantissa);
       value = exponent10 < 0 ? m / kExactPowersOf10[-exponent10] : m * kExactPowersOf10[exponent10];
-      return negative ? -value : value;
+      return true;
     }
   }
+#else
+  (void)d;
+  (void)value;
 #endif
-  auto [converted, error] = std::from_chars(start, p, value, std::chars_format::general);
-  (void)converted;
-  if (error == std::errc::result_out_of_range) {
-    // Too large or too small for a double. Which one follows from the decimal exponent of
-    // the first non-zero digit: overflow gives infinity, underflow zero, as strtod does.
-    int64_t exponent10 = 0;
-    const char* q = start;
-    while (q < mantissaEnd && (*q == '0' || *q == '.')) ++q;
-    if (q - start < static_cast<ptrdiff_t>(integerDigits)) {
-      exponent10 = static_cast<int64_t>(integerDigits) - (q - start);  // digits before the point
-    } else {
-      exponent10 = -(q - start - static_cast<int64_t>(integerDigits) - 1);  // zeros behind it
-    }
-    // Beyond 18 digits the exponent alone decides.
-    int64_t written = exponentDigits > 18 ? (int64_t{1} << 62) : static_cast<int64_t>(exponent);
-    exponent10 += exponentNegative ? -written : written;
-    value = exponent10 > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-  } else if (error != std::errc()) {
-    value = 0.0;
+  return false;
+}
+
+// A real too large or too small for a double: which one follows from the decimal exponent of
+// the first non-zero digit. Overflow gives infinity, underflow zero, as strtod does.
+double OutOfRange(const DecimalText& d) {
+  int64_t exponent10 = 0;
+  const char* q = d.start;
+  auto integerDigits = static_cast<int64_t>(d.integerDigits);
+  while (q < d.mantissaEnd && (*q == '0' || *q == '.')) ++q;
+  if (q - d.start < integerDigits) {
+    exponent10 = integerDigits - (q - d.start);  // digits before the point
+  } else {
+    exponent10 = -(q - d.start - integerDigits - 1);  // zeros behind it
   }
-  return negative ? -value : value;
+  // Beyond 18 digits the exponent alone decides.
+  int64_t written = d.exponentDigits > 18 ? (int64_t{1} << 62) : static_cast<int64_t>(d.exponent);
+  exponent10 += d.exponentNegative ? -written : written;
+  return exponent10 > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+}
+
+// Reads a decimal real at `text` (the grammar of TakeDecimal) and sets `*end` behind what it
+// took; a text without digits gives 0.0 and `*end` = `text`. One pass over the characters
+// gathers the digits; the value comes from one exact operation where that suffices, from the
+// general conversion otherwise.
+double ScanReal(const char* text, const char** end) {
+  DecimalText d;
+  if (!TakeDecimal(text, d)) {
+    *end = text;
+    return 0.0;
+  }
+  *end = d.end;
+  double value = 0.0;
+  if (!ExactQuotient(d, value)) {
+    auto [converted, error] = std::from_chars(d.start, d.end, value, std::chars_format::general);
+    (void)converted;
+    if (error == std::errc::result_out_of_range) {
+      value = OutOfRange(d);
+    } else if (error != std::errc()) {
+      value = 0.0;
+    }
+  }
+  return d.negative ? -value : value;
 }
 
 }  // namespace

@@ -67,6 +67,60 @@ class SideFile {
   bool failed_ = false;
 };
 
+// Grouped output: the packets of the run in memory and, for each group, its packet list's
+// length and bytes. The layout needs the size of every group's packets before any is written.
+struct GroupedPackets {
+  PacketTable packets;
+  std::vector<PacketRange> ranges;
+  std::vector<GroupExtent> groups;
+};
+
+void MeasureGroups(platform::InputFile& prim, platform::InputFile& grp,
+                   std::span<const ObjectSummary> summaries, GroupedPackets& measured) {
+  measured.ranges = PacketRanges(summaries);
+  measured.packets.Load(prim, PacketTotal(measured.ranges));
+  ForEachGroup(grp, summaries, measured.ranges, [&](size_t, const std::vector<uint64_t>& list) {
+    uint64_t bytes = 0;
+    for (uint64_t k : list) bytes += measured.packets.PacketBytes(k);
+    measured.groups.push_back({static_cast<uint32_t>(list.size()), bytes});
+  });
+}
+
+// The second walk over the group lists yields the very lists that were measured.
+void WriteGroupedPackets(platform::InputFile& grp, std::span<const ObjectSummary> summaries,
+                         GroupedPackets& measured, TmdWriter& writer, platform::OutputFile* side) {
+  if (!grp.Seek(0, platform::SeekFrom::kStart)) Fail(Msg::kFileEnded, {grp.name()});
+  ForEachGroup(grp, summaries, measured.ranges, [&](size_t, const std::vector<uint64_t>& list) {
+    // Packets that follow each other in the file are copied as one run: bench/run --compare
+    // at scale 1 with a packet a read: 596.1 instead of 558.5 million instructions grouped,
+    // and 151.5 instead of 144.4 ms.
+    auto copy = [&](std::span<const uint8_t> bytes) { writer.WriteWords(bytes, side); };
+    for (size_t i = 0; i < list.size();) {
+      size_t j = i + 1;
+      while (j < list.size() && list[j] == list[j - 1] + 1) ++j;
+      measured.packets.CopyRun(list[i], j - i, copy);
+      i = j;
+    }
+  });
+}
+
+// The run's scratch files, in ScratchIndex order, opened for reading back.
+using ScratchInputs = std::array<std::unique_ptr<platform::InputFile>, kScratchNames.size()>;
+
+ScratchInputs OpenScratchFiles(platform::FileSystem& files) {
+  ScratchInputs scratch;
+  for (size_t i = 0; i < scratch.size(); ++i) scratch[i] = OpenScratch(files, kScratchNames[i]);
+  return scratch;
+}
+
+void WriteObjectTable(const TmdLayout& layout, TmdWriter& writer) {
+  for (const ObjectTableEntry& object : layout.objects) {
+    std::array<uint8_t, kObjectEntryBytes> bytes;
+    PutObjectTableEntry(object, bytes.data());
+    writer.WriteEntry(bytes);
+  }
+}
+
 }  // namespace
 
 void AssembleTmd(RunContext& context, std::span<const ObjectSummary> summaries) {
@@ -83,60 +137,27 @@ void AssembleTmd(RunContext& context, std::span<const ObjectSummary> summaries) 
   PutTmdHeader({kTmdIdentifier, 0, objectCount}, header);
   tmd->Write(header, sizeof header);
 
-  std::array<std::unique_ptr<platform::InputFile>, kScratchNames.size()> scratch;
-  for (size_t i = 0; i < scratch.size(); ++i) {
-    scratch[i] = OpenScratch(context.files, kScratchNames[i]);
-  }
+  ScratchInputs scratch = OpenScratchFiles(context.files);
   platform::InputFile& prim = *scratch[kPrimScratch];
   platform::InputFile& vert = *scratch[kVertScratch];
   platform::InputFile& noml = *scratch[kNomlScratch];
   platform::InputFile& grp = *scratch[kGrpScratch];
   console.Print(Msg::kCreateTmdFile, {options.outputPath});
 
-  // Grouped output is measured first: the layout needs the size of every group's packets.
-  PacketTable packets;
-  std::vector<PacketRange> ranges;
-  std::vector<GroupExtent> groups;
-  if (grouped) {
-    ranges = PacketRanges(summaries);
-    packets.Load(prim, PacketTotal(ranges));
-    ForEachGroup(grp, summaries, ranges, [&](size_t, const std::vector<uint64_t>& list) {
-      uint64_t bytes = 0;
-      for (uint64_t k : list) bytes += packets.PacketBytes(k);
-      groups.push_back({static_cast<uint32_t>(list.size()), bytes});
-    });
-  }
-  const TmdLayout layout = LayOutTmd(summaries, grouped, objectCount, groups);
+  GroupedPackets measured;
+  if (grouped) MeasureGroups(prim, grp, summaries, measured);
+  const TmdLayout layout = LayOutTmd(summaries, grouped, objectCount, measured.groups);
   if (!grouped) CheckHolds(prim, layout.primitiveBytes / kTmdWordBytes);
   CheckHolds(vert, layout.vertexBytes / kTmdWordBytes);
   CheckHolds(noml, layout.normalBytes / kTmdWordBytes);
 
   TmdWriter writer(console, *tmd, kTmdHeaderBytes, static_cast<uint32_t>(layout.fileBytes));
-  for (const ObjectTableEntry& object : layout.objects) {
-    std::array<uint8_t, kObjectEntryBytes> bytes;
-    PutObjectTableEntry(object, bytes.data());
-    writer.WriteEntry(bytes);
-  }
+  WriteObjectTable(layout, writer);
 
   SideFile primitiveSide;
   if (options.primitiveSideFile) primitiveSide.Create(context.files, options.primitiveSidePath);
   if (grouped) {
-    // The second walk over the group lists yields the very lists that were measured.
-    if (!grp.Seek(0, platform::SeekFrom::kStart)) Fail(Msg::kFileEnded, {grp.name()});
-    ForEachGroup(grp, summaries, ranges, [&](size_t, const std::vector<uint64_t>& list) {
-      // Packets that follow each other in the file are copied as one run: bench/run --compare
-      // at scale 1 with a packet a read: 596.1 instead of 558.5 million instructions grouped,
-      // and 151.5 instead of 144.4 ms.
-      auto copy = [&](std::span<const uint8_t> bytes) {
-        writer.WriteWords(bytes, primitiveSide.get());
-      };
-      for (size_t i = 0; i < list.size();) {
-        size_t j = i + 1;
-        while (j < list.size() && list[j] == list[j - 1] + 1) ++j;
-        packets.CopyRun(list[i], j - i, copy);
-        i = j;
-      }
-    });
+    WriteGroupedPackets(grp, summaries, measured, writer, primitiveSide.get());
   } else {
     writer.CopyWords(prim, layout.primitiveBytes / kTmdWordBytes, primitiveSide.get());
   }
