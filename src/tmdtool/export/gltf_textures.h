@@ -15,7 +15,7 @@
 #include "tmdtool/image/rgba_image.h"
 #include "tmdtool/tim/frame_buffer.h"
 #include "tmdtool/tim/tim_file.h"
-#include "tmdtool/tmd/packet_decoder.h"
+#include "format/packet_decoder.h"
 
 namespace tamrosk2::tmdtool {
 
