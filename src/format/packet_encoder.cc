@@ -15,8 +15,8 @@ int SpriteSide(const PolygonRecord& record) {
   return width == 1 || width == 8 || width == 16 ? width : 0;
 }
 
-// What a MAT line asks of a polygon of a known `kind`. Bit 2 of the flags asks for
-// semi-transparency, which no layout of the linker has.
+// What a MAT line asks of a polygon of a known `kind`, as far as the mode code states it. Bit 2
+// of the flags asks for semi-transparency, which no layout of the linker has.
 ModeTraits RequestedTraits(PolygonKind kind, const PolygonRecord& polygon,
                            const MaterialRecord& material) {
   uint32_t flags = static_cast<uint32_t>(material.flags);
@@ -156,10 +156,12 @@ MaterialChoice ChooseMaterial(const PacketLayout& layout, uint8_t flagByte) {
   choice.shading = polygon && traits.gouraud ? 'G' : 'F';
   // Textured polygons take any of D, H and T, and a sprite's letter plays no part; G picks the
   // colour per vertex of lit polygons and the second colour of a line.
-  bool second = traits.kind == PolygonKind::kLine && traits.gouraud;
-  choice.material = traits.textured                                 ? 'T'
-                    : layout.row == ColourRow::kPerVertex || second ? 'G'
-                                                                    : 'C';
+  if (traits.textured) {
+    choice.material = 'T';
+  } else if (layout.row == ColourRow::kPerVertex ||
+             (traits.kind == PolygonKind::kLine && traits.gouraud)) {
+    choice.material = 'G';
+  }
   choice.flags = FlagsForFlagByte(layout.flagRule, flagByte);
   // A polygon's bit 0 is the mode code's "no light source" as well as the flag byte's.
   if (polygon) choice.flags = (choice.flags & 2) | (traits.lit ? 0 : 1);
