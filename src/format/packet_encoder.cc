@@ -2,20 +2,49 @@
 #include "format/packet_encoder.h"
 
 #include "format/little_endian.h"
+#include "format/tim_format.h"
 
 namespace tamrosk2 {
 namespace {
 
-// 1 for 1 x 1, 2 for 8 x 8, 3 for 16 x 16, 0 (free size) for anything else.
-uint32_t SpriteSizeCode(const PolygonRecord& record) {
+// A sprite's width and height as the side of a fixed size (1, 8 or 16), or 0 (free size).
+int SpriteSide(const PolygonRecord& record) {
   int32_t width = record.vertexIndex[1];
   int32_t height = record.vertexIndex[2];
   if (width != height) return 0;
-  if (width == 1) return 1;
-  if (width == 8) return 2;
-  if (width == 16) return 3;
-  return 0;
+  return width == 1 || width == 8 || width == 16 ? width : 0;
 }
+
+// What a MAT line asks of a polygon of a known `kind`, as far as the mode code states it. Bit 2
+// of the flags asks for semi-transparency, which no layout of the linker has.
+ModeTraits RequestedTraits(PolygonKind kind, const PolygonRecord& polygon,
+                           const MaterialRecord& material) {
+  uint32_t flags = static_cast<uint32_t>(material.flags);
+  char letter = material.materialType;
+  ModeTraits traits;
+  traits.kind = kind;
+  traits.semiTransparent = ((flags >> 2) & 1) != 0;
+  switch (kind) {
+    case PolygonKind::kTriangle:
+    case PolygonKind::kQuadrilateral:
+      traits.gouraud = (material.shading & 1) != 0;
+      traits.textured = letter == 'D' || letter == 'H' || letter == 'T';
+      traits.lit = (flags & 1) == 0;
+      break;
+    case PolygonKind::kLine:
+      traits.gouraud = letter != 'C';
+      break;
+    case PolygonKind::kSprite:
+      traits.textured = true;
+      traits.spriteSide = SpriteSide(polygon);
+      break;
+    case PolygonKind::kUnknown:
+      break;
+  }
+  return traits;
+}
+
+bool OutOfRange(int32_t index, int64_t count) { return index < 0 || index >= count; }
 
 uint32_t Low8(int32_t value) { return static_cast<uint32_t>(value) & 0xFF; }
 uint32_t Low16(int32_t value) { return static_cast<uint32_t>(value) & 0xFFFF; }
@@ -33,11 +62,10 @@ uint32_t BodyWordValue(const PacketLayout& layout, size_t colours, const BodyWor
     return Low8(values[red]) | (Low8(values[red + 1]) << 8) | (Low8(values[red + 2]) << 16);
   };
   // Coordinates count from the image's corner; the packet wants them within the page.
-  // Unsigned sums, so that no value of the MAT line overflows; the low 8 bits are kept.
   auto uv = [&](size_t k) {
     size_t u = UvValuePosition(k);
-    uint32_t pageU = (static_cast<uint32_t>(values[u]) + texture.uOffset) & 0xFF;
-    uint32_t pageV = (static_cast<uint32_t>(values[u + 1]) + texture.vOffset) & 0xFF;
+    uint32_t pageU = CoordinateInPage(values[u], texture.uOffset);
+    uint32_t pageV = CoordinateInPage(values[u + 1], texture.vOffset);
     return pageU | (pageV << 8);
   };
   switch (word.kind) {
@@ -69,30 +97,41 @@ uint32_t BodyWordValue(const PacketLayout& layout, size_t colours, const BodyWor
 
 }  // namespace
 
-uint8_t PacketModeCode(PolygonKind kind, const PolygonRecord& record,
-                       const MaterialRecord& material) {
-  uint32_t flags = static_cast<uint32_t>(material.flags);
-  uint32_t unsupported = (flags >> 2) & 1;
-  char letter = material.materialType;
-  switch (kind) {
-    case PolygonKind::kTriangle:
-    case PolygonKind::kQuadrilateral: {
-      uint32_t textured = letter == 'D' || letter == 'H' || letter == 'T';
-      uint32_t quadrilateral = kind == PolygonKind::kQuadrilateral;
-      return static_cast<uint8_t>(32 + 16 * (material.shading & 1u) + 8 * quadrilateral +
-                                  4 * textured + 2 * unsupported + (flags & 1));
-    }
-    case PolygonKind::kLine:
-      return static_cast<uint8_t>(64 + 16 * (letter != 'C' ? 1u : 0u) + 2 * unsupported);
-    default:
-      return static_cast<uint8_t>(100 + 8 * SpriteSizeCode(record) + 2 * unsupported);
+IndexCheck CheckPolygonIndices(const PolygonRecord& polygon, int64_t vertexCount,
+                               int64_t normalCount) {
+  int32_t vertexPositions = PolygonKindOfFlag(polygon.flag) == PolygonKind::kSprite ? 1 : 4;
+  for (int32_t j = 0; j < vertexPositions; ++j) {
+    if (OutOfRange(polygon.vertexIndex[j], vertexCount)) return {PacketRefusal::kVertexIndex, j};
   }
+  if (normalCount == 0) return {};
+  for (int32_t k = 0; k < 4; ++k) {
+    if (OutOfRange(polygon.normalIndex[k], normalCount)) return {PacketRefusal::kNormalIndex, k};
+  }
+  return {};
+}
+
+PacketRefusal MakePacket(const PolygonRecord& polygon, const MaterialRecord& material,
+                         std::span<const TextureEntry> textures, uint8_t* bytes, size_t& length) {
+  if (PolygonKindOfFlag(polygon.flag) == PolygonKind::kUnknown) return PacketRefusal::kPolygonKind;
+  const PacketLayout* layout = PacketLayoutFor(polygon, material);
+  if (layout == nullptr) return PacketRefusal::kUnsupported;
+  TextureEntry texture = TextureEntry::NoEntry();
+  if (UsesTexture(*layout)) {
+    int32_t number = material.values[0];
+    if (number < 0 || static_cast<size_t>(number) >= textures.size()) {
+      return PacketRefusal::kTextureNumber;
+    }
+    texture = textures[static_cast<size_t>(number)];
+  }
+  length = EncodePacket(*layout, polygon, material, texture, bytes);
+  return PacketRefusal::kNone;
 }
 
 const PacketLayout* PacketLayoutFor(const PolygonRecord& polygon, const MaterialRecord& material) {
   PolygonKind kind = PolygonKindOfFlag(polygon.flag);
   if (kind == PolygonKind::kUnknown) return nullptr;
-  return FindPacketLayout(PacketModeCode(kind, polygon, material), material.materialType == 'G');
+  return FindPacketLayout(ModeCodeOf(RequestedTraits(kind, polygon, material)),
+                          material.materialType == 'G');
 }
 
 size_t EncodePacket(const PacketLayout& layout, const PolygonRecord& polygon,
@@ -107,6 +146,26 @@ size_t EncodePacket(const PacketLayout& layout, const PolygonRecord& polygon,
            BodyWordValue(layout, colours, layout.words[i], polygon, material, texture));
   }
   return PacketBytes(layout);
+}
+
+MaterialChoice ChooseMaterial(const PacketLayout& layout, uint8_t flagByte) {
+  const ModeTraits& traits = layout.traits;
+  bool polygon =
+      traits.kind == PolygonKind::kTriangle || traits.kind == PolygonKind::kQuadrilateral;
+  MaterialChoice choice;
+  choice.shading = polygon && traits.gouraud ? 'G' : 'F';
+  // Textured polygons take any of D, H and T, and a sprite's letter plays no part; G picks the
+  // colour per vertex of lit polygons and the second colour of a line.
+  if (traits.textured) {
+    choice.material = 'T';
+  } else if (layout.row == ColourRow::kPerVertex ||
+             (traits.kind == PolygonKind::kLine && traits.gouraud)) {
+    choice.material = 'G';
+  }
+  choice.flags = FlagsForFlagByte(layout.flagRule, flagByte);
+  // A polygon's bit 0 is the mode code's "no light source" as well as the flag byte's.
+  if (polygon) choice.flags = (choice.flags & 2) | (traits.lit ? 0 : 1);
+  return choice;
 }
 
 }  // namespace tamrosk2

@@ -24,93 +24,221 @@ constexpr FlagRule kLow4 = FlagRule::kLowBitsPlusFour;
 constexpr FlagRule kOne = FlagRule::kOne;
 constexpr FlagRule kSpr = FlagRule::kSprite;
 
-// The rows the linker writes: mode, row, olen, ilen, flag byte, body words. One row per line,
-// so it stays unformatted.
+// The trait columns by name.
+enum Shading : uint8_t { kFlat, kGouraud };
+enum Light : uint8_t { kLit, kUnlit };
+enum Texture : uint8_t { kPlain, kTextured };
+enum Colours : uint8_t { kMono, kGrad };  // one colour, or one a vertex
+
+constexpr ModeTraits Polygon(PolygonKind kind, Shading shading, Light light, Texture texture,
+                             Colours colours) {
+  ModeTraits traits;
+  traits.kind = kind;
+  traits.gouraud = shading == kGouraud;
+  traits.textured = texture == kTextured;
+  traits.lit = light == kLit;
+  traits.gradation = colours == kGrad;
+  traits.mayBeDoubleSided = true;
+  traits.vertices = kind == PolygonKind::kQuadrilateral ? 4 : 3;
+  return traits;
+}
+constexpr ModeTraits Tri(Shading shading, Light light, Texture texture, Colours colours) {
+  return Polygon(PolygonKind::kTriangle, shading, light, texture, colours);
+}
+constexpr ModeTraits Quad(Shading shading, Light light, Texture texture, Colours colours) {
+  return Polygon(PolygonKind::kQuadrilateral, shading, light, texture, colours);
+}
+// A line of two colours is drawn shaded from one to the other.
+constexpr ModeTraits Line(Colours colours) {
+  ModeTraits traits;
+  traits.kind = PolygonKind::kLine;
+  traits.gouraud = traits.gradation = colours == kGrad;
+  traits.vertices = 2;
+  return traits;
+}
+constexpr ModeTraits Sprite(int side) {
+  ModeTraits traits;
+  traits.kind = PolygonKind::kSprite;
+  traits.textured = true;
+  traits.vertices = 1;
+  traits.spriteSide = side;
+  return traits;
+}
+
+// The rows the linker writes: mode, row, olen, ilen, flag byte, traits, and below them the
+// body words. Two lines a row, so it stays unformatted.
 // clang-format off
 constexpr std::array<PacketLayout, 26> kLinkerLayouts = {{
     // Flat triangles.
-    {32, kC,    4,  3, kLow,  {Cm(), NrmVtx(0), Vtx(1, 2)}},
-    {32, kG,    6,  5, kLow4, {Cm(), C(1), C(2), NrmVtx(0), Vtx(1, 2)}},
-    {33, kOnly, 4,  3, kLow,  {Cm(), Vtx(0, 1), VtxZero(2)}},
-    {36, kOnly, 7,  5, kLow,  {UvClut(), UvTpage(), UvZero(2), NrmVtx(0), Vtx(1, 2)}},
-    {37, kOnly, 7,  6, kLow,  {UvClut(), UvTpage(), UvZero(2), C(0), Vtx(0, 1), VtxZero(2)}},
+    {32, kC,    4,  3, kLow,  Tri(kFlat, kLit, kPlain, kMono),
+     {Cm(), NrmVtx(0), Vtx(1, 2)}},
+    {32, kG,    6,  5, kLow4, Tri(kFlat, kLit, kPlain, kGrad),
+     {Cm(), C(1), C(2), NrmVtx(0), Vtx(1, 2)}},
+    {33, kOnly, 4,  3, kLow,  Tri(kFlat, kUnlit, kPlain, kMono),
+     {Cm(), Vtx(0, 1), VtxZero(2)}},
+    {36, kOnly, 7,  5, kLow,  Tri(kFlat, kLit, kTextured, kMono),
+     {UvClut(), UvTpage(), UvZero(2), NrmVtx(0), Vtx(1, 2)}},
+    {37, kOnly, 7,  6, kLow,  Tri(kFlat, kUnlit, kTextured, kMono),
+     {UvClut(), UvTpage(), UvZero(2), C(0), Vtx(0, 1), VtxZero(2)}},
     // Flat quadrilaterals.
-    {40, kC,    5,  4, kLow,  {Cm(), NrmVtx(0), Vtx(1, 2), VtxZero(3)}},
-    {40, kG,    8,  7, kLow4, {Cm(), C(1), C(2), C(3), NrmVtx(0), Vtx(1, 2), VtxZero(3)}},
-    {41, kOnly, 5,  3, kLow,  {Cm(), Vtx(0, 1), Vtx(2, 3)}},
-    {44, kOnly, 9,  7, kLow,  {UvClut(), UvTpage(), UvZero(2), UvZero(3),
-                               NrmVtx(0), Vtx(1, 2), VtxZero(3)}},
-    {45, kOnly, 9,  7, kLow,  {UvClut(), UvTpage(), UvZero(2), UvZero(3),
-                               C(0), Vtx(0, 1), Vtx(2, 3)}},
+    {40, kC,    5,  4, kLow,  Quad(kFlat, kLit, kPlain, kMono),
+     {Cm(), NrmVtx(0), Vtx(1, 2), VtxZero(3)}},
+    {40, kG,    8,  7, kLow4, Quad(kFlat, kLit, kPlain, kGrad),
+     {Cm(), C(1), C(2), C(3), NrmVtx(0), Vtx(1, 2), VtxZero(3)}},
+    {41, kOnly, 5,  3, kLow,  Quad(kFlat, kUnlit, kPlain, kMono),
+     {Cm(), Vtx(0, 1), Vtx(2, 3)}},
+    {44, kOnly, 9,  7, kLow,  Quad(kFlat, kLit, kTextured, kMono),
+     {UvClut(), UvTpage(), UvZero(2), UvZero(3), NrmVtx(0), Vtx(1, 2), VtxZero(3)}},
+    {45, kOnly, 9,  7, kLow,  Quad(kFlat, kUnlit, kTextured, kMono),
+     {UvClut(), UvTpage(), UvZero(2), UvZero(3), C(0), Vtx(0, 1), Vtx(2, 3)}},
     // Gouraud triangles.
-    {48, kC,    6,  4, kLow,  {Cm(), NrmVtx(0), NrmVtx(1), NrmVtx(2)}},
-    {48, kG,    6,  6, kLow4, {Cm(), C(1), C(2), NrmVtx(0), NrmVtx(1), NrmVtx(2)}},
-    {49, kOnly, 6,  5, kLow,  {Cm(), C(1), C(2), Vtx(0, 1), VtxZero(2)}},
-    {52, kOnly, 9,  6, kLow,  {UvClut(), UvTpage(), UvZero(2), NrmVtx(0), NrmVtx(1), NrmVtx(2)}},
-    {53, kOnly, 9,  8, kLow,  {UvClut(), UvTpage(), UvZero(2), C(0), C(1), C(2),
-                               Vtx(0, 1), VtxZero(2)}},
+    {48, kC,    6,  4, kLow,  Tri(kGouraud, kLit, kPlain, kMono),
+     {Cm(), NrmVtx(0), NrmVtx(1), NrmVtx(2)}},
+    {48, kG,    6,  6, kLow4, Tri(kGouraud, kLit, kPlain, kGrad),
+     {Cm(), C(1), C(2), NrmVtx(0), NrmVtx(1), NrmVtx(2)}},
+    {49, kOnly, 6,  5, kLow,  Tri(kGouraud, kUnlit, kPlain, kGrad),
+     {Cm(), C(1), C(2), Vtx(0, 1), VtxZero(2)}},
+    {52, kOnly, 9,  6, kLow,  Tri(kGouraud, kLit, kTextured, kMono),
+     {UvClut(), UvTpage(), UvZero(2), NrmVtx(0), NrmVtx(1), NrmVtx(2)}},
+    {53, kOnly, 9,  8, kLow,  Tri(kGouraud, kUnlit, kTextured, kGrad),
+     {UvClut(), UvTpage(), UvZero(2), C(0), C(1), C(2), Vtx(0, 1), VtxZero(2)}},
     // Gouraud quadrilaterals.
-    {56, kC,    8,  5, kLow,  {Cm(), NrmVtx(0), NrmVtx(1), NrmVtx(2), NrmVtx(3)}},
-    {56, kG,    8,  8, kLow4, {Cm(), C(1), C(2), C(3), NrmVtx(0), NrmVtx(1), NrmVtx(2), NrmVtx(3)}},
-    {57, kOnly, 8,  6, kLow,  {Cm(), C(1), C(2), C(3), Vtx(0, 1), Vtx(2, 3)}},
-    {60, kOnly, 12, 8, kLow,  {UvClut(), UvTpage(), UvZero(2), UvZero(3),
-                               NrmVtx(0), NrmVtx(1), NrmVtx(2), NrmVtx(3)}},
-    {61, kOnly, 12, 10, kLow, {UvClut(), UvTpage(), UvZero(2), UvZero(3),
-                               C(0), C(1), C(2), C(3), Vtx(0, 1), Vtx(2, 3)}},
+    {56, kC,    8,  5, kLow,  Quad(kGouraud, kLit, kPlain, kMono),
+     {Cm(), NrmVtx(0), NrmVtx(1), NrmVtx(2), NrmVtx(3)}},
+    {56, kG,    8,  8, kLow4, Quad(kGouraud, kLit, kPlain, kGrad),
+     {Cm(), C(1), C(2), C(3), NrmVtx(0), NrmVtx(1), NrmVtx(2), NrmVtx(3)}},
+    {57, kOnly, 8,  6, kLow,  Quad(kGouraud, kUnlit, kPlain, kGrad),
+     {Cm(), C(1), C(2), C(3), Vtx(0, 1), Vtx(2, 3)}},
+    {60, kOnly, 12, 8, kLow,  Quad(kGouraud, kLit, kTextured, kMono),
+     {UvClut(), UvTpage(), UvZero(2), UvZero(3), NrmVtx(0), NrmVtx(1), NrmVtx(2), NrmVtx(3)}},
+    {61, kOnly, 12, 10, kLow, Quad(kGouraud, kUnlit, kTextured, kGrad),
+     {UvClut(), UvTpage(), UvZero(2), UvZero(3), C(0), C(1), C(2), C(3), Vtx(0, 1), Vtx(2, 3)}},
     // Lines: one colour for material C, two for any other letter.
-    {64, kOnly, 3,  2, kOne,  {Cm(), Vtx(0, 1)}},
-    {80, kOnly, 4,  3, kLow,  {Cm(), C(1), Vtx(0, 1)}},
+    {64, kOnly, 3,  2, kOne,  Line(kMono),
+     {Cm(), Vtx(0, 1)}},
+    {80, kOnly, 4,  3, kLow,  Line(kGrad),
+     {Cm(), C(1), Vtx(0, 1)}},
     // Sprites: the position and the texture page, U and V (pair 0) and the CLUT; only the
     // free size carries its width and height.
-    {100, kOnly, 5, 3, kSpr,  {VtxTpage(), UvClut(), WidthHeight()}},
-    {108, kOnly, 4, 2, kSpr,  {VtxTpage(), UvClut()}},
-    {116, kOnly, 4, 2, kSpr,  {VtxTpage(), UvClut()}},
-    {124, kOnly, 4, 2, kSpr,  {VtxTpage(), UvClut()}},
+    {100, kOnly, 5, 3, kSpr,  Sprite(0),
+     {VtxTpage(), UvClut(), WidthHeight()}},
+    {108, kOnly, 4, 2, kSpr,  Sprite(1),
+     {VtxTpage(), UvClut()}},
+    {116, kOnly, 4, 2, kSpr,  Sprite(8),
+     {VtxTpage(), UvClut()}},
+    {124, kOnly, 4, 2, kSpr,  Sprite(16),
+     {VtxTpage(), UvClut()}},
 }};
 // clang-format on
 
-constexpr uint8_t kSemiTransparent = 2;  // bit 1 of the mode code
-
-// The linker's rows, then each of them again with bit 1 of its mode code set: a
-// semi-transparent primitive has the layout of its opaque twin.
+// The linker's rows, then each of them again drawn semi-transparent: such a primitive has the
+// layout of its opaque twin.
 constexpr std::array<PacketLayout, 52> WithSemiTransparentTwins() {
   std::array<PacketLayout, 52> all{};
   for (size_t r = 0; r < kLinkerLayouts.size(); ++r) {
-    all[r] = kLinkerLayouts[r];
-    all[r].linker = true;
-    all[r + kLinkerLayouts.size()] = kLinkerLayouts[r];
-    all[r + kLinkerLayouts.size()].mode |= kSemiTransparent;
-    all[r + kLinkerLayouts.size()].linker = false;
+    PacketLayout& opaque = all[r];
+    PacketLayout& twin = all[r + kLinkerLayouts.size()];
+    opaque = twin = kLinkerLayouts[r];
+    opaque.linker = true;
+    twin.traits.semiTransparent = true;
+    twin.mode = ModeCodeOf(twin.traits);
   }
   return all;
 }
 constexpr std::array<PacketLayout, 52> kLayouts = WithSemiTransparentTwins();
 
-// Every row lists exactly ilen words, the rows of one mode code stand together, and no
-// semi-transparent code is the code of a linker row.
+// How many colours, vertices, normals and texture ids a row's words hold.
+struct WordCounts {
+  int colours = 0, vertices = 0, normals = 0, textureIds = 0;
+};
+constexpr WordCounts CountWords(const PacketLayout& layout) {
+  WordCounts counts;
+  auto atLeast = [](int& count, int k) { count = count > k ? count : k; };
+  for (size_t i = 0; i < layout.ilen; ++i) {
+    const BodyWord& word = layout.words[i];
+    switch (word.kind) {
+      case WordKind::kColourAndMode:
+      case WordKind::kColour:
+        atLeast(counts.colours, word.a + 1);
+        break;
+      case WordKind::kUvClut:
+      case WordKind::kUvTexturePage:
+        ++counts.textureIds;
+        break;
+      case WordKind::kNormalVertex:
+        atLeast(counts.normals, word.a + 1);
+        atLeast(counts.vertices, word.a + 1);
+        break;
+      case WordKind::kVertexPair:
+        atLeast(counts.vertices, word.a + 1);
+        atLeast(counts.vertices, word.b + 1);
+        break;
+      case WordKind::kVertexTexturePage:
+        ++counts.textureIds;
+        atLeast(counts.vertices, word.a + 1);
+        break;
+      case WordKind::kVertexZero:
+        atLeast(counts.vertices, word.a + 1);
+        break;
+      case WordKind::kUvZero:
+      case WordKind::kSpriteSize:
+      case WordKind::kNone:
+        break;
+    }
+  }
+  return counts;
+}
+
+// The trait columns agree with the row's mode code and with its words: normals exactly when
+// lit, a page and a CLUT exactly when textured, more than one colour exactly with gradation.
+constexpr bool TraitsMatchTheRow(const PacketLayout& layout) {
+  const ModeTraits& traits = layout.traits;
+  WordCounts counts = CountWords(layout);
+  return layout.mode == ModeCodeOf(traits) && traits.lit == (counts.normals > 0) &&
+         (counts.textureIds == (traits.textured ? 2 : 0)) &&
+         traits.gradation == (counts.colours > 1) && traits.vertices == counts.vertices &&
+         traits.semiTransparent == !layout.linker;
+}
+
+// Every row lists exactly ilen words and has the traits its words show, the rows of one mode
+// code stand together with the C row first, and the G rows take the flag byte's bit 2.
 constexpr bool RowsAreWellFormed() {
   for (size_t r = 0; r < kLayouts.size(); ++r) {
     const PacketLayout& layout = kLayouts[r];
-    if (layout.ilen > kMaxBodyWords) return false;
+    if (layout.ilen > kMaxBodyWords || !TraitsMatchTheRow(layout)) return false;
     for (size_t i = 0; i < kMaxBodyWords; ++i) {
       bool present = layout.words[i].kind != WordKind::kNone;
       if (present != (i < layout.ilen)) return false;
     }
-    if (r % kLinkerLayouts.size() > 0 && kLayouts[r - 1].mode > layout.mode) return false;
-    if (layout.linker != ((layout.mode & kSemiTransparent) == 0)) return false;
+    bool first = r % kLinkerLayouts.size() == 0;
+    if (!first && kLayouts[r - 1].mode > layout.mode) return false;
+    bool perVertex = layout.row == ColourRow::kPerVertex;
+    if (perVertex != (layout.flagRule == FlagRule::kLowBitsPlusFour)) return false;
+    if (perVertex && (first || kLayouts[r - 1].row != ColourRow::kSingle)) return false;
   }
   return true;
 }
 static_assert(RowsAreWellFormed());
 
-const PacketLayout* FindRow(std::span<const PacketLayout> rows, uint8_t mode,
-                            bool perVertexColours) {
-  ColourRow wanted = perVertexColours ? ColourRow::kPerVertex : ColourRow::kSingle;
-  for (const PacketLayout& layout : rows) {
-    if (layout.mode != mode) continue;
-    if (layout.row == ColourRow::kOnly || layout.row == wanted) return &layout;
-  }
-  return nullptr;
+// The first row of each mode code, kNoRow for codes without one: a look-up instead of a search
+// of the 52 rows for every packet.
+constexpr uint8_t kNoRow = 0xFF;
+constexpr std::array<uint8_t, 256> FirstRows() {
+  std::array<uint8_t, 256> first{};
+  first.fill(kNoRow);
+  for (size_t r = kLayouts.size(); r-- > 0;) first[kLayouts[r].mode] = static_cast<uint8_t>(r);
+  return first;
+}
+constexpr std::array<uint8_t, 256> kFirstRow = FirstRows();
+
+// The row of `mode` (its G row when `perVertexColours` and it has one), among the linker's
+// rows only when `linkerOnly`.
+const PacketLayout* FindRow(uint8_t mode, bool perVertexColours, bool linkerOnly) {
+  uint8_t r = kFirstRow[mode];
+  if (r == kNoRow || (linkerOnly && !kLayouts[r].linker)) return nullptr;
+  // The G row follows the C row of its mode code.
+  if (perVertexColours && kLayouts[r].row == ColourRow::kSingle) ++r;
+  return &kLayouts[r];
 }
 
 }  // namespace
@@ -122,15 +250,21 @@ std::span<const PacketLayout> LinkerPacketLayouts() {
 }
 
 const PacketLayout* FindPacketLayout(uint8_t mode, bool perVertexColours) {
-  return FindRow(LinkerPacketLayouts(), mode, perVertexColours);
+  return FindRow(mode, perVertexColours, true);
 }
 
 const PacketLayout* FindPacketLayoutForHeader(uint8_t flagByte, uint8_t mode) {
-  return FindRow(AllPacketLayouts(), mode, (flagByte & 4) != 0);
+  return FindRow(mode, (flagByte & 4) != 0, false);
+}
+
+const PacketLayout& OpaqueTwin(const PacketLayout& layout) {
+  ModeTraits opaque = layout.traits;
+  opaque.semiTransparent = false;
+  return *FindRow(ModeCodeOf(opaque), layout.row == ColourRow::kPerVertex, true);
 }
 
 bool HasColourRows(uint8_t mode) {
-  const PacketLayout* layout = FindRow(AllPacketLayouts(), mode, false);
+  const PacketLayout* layout = FindRow(mode, false, false);
   return layout != nullptr && layout->row != ColourRow::kOnly;
 }
 
@@ -149,20 +283,17 @@ uint8_t FlagByte(FlagRule rule, int32_t flags) {
   return 0;
 }
 
-bool UsesTexture(const PacketLayout& layout) {
-  for (size_t i = 0; i < layout.ilen; ++i) {
-    WordKind kind = layout.words[i].kind;
-    if (kind == WordKind::kUvClut || kind == WordKind::kUvTexturePage ||
-        kind == WordKind::kVertexTexturePage) {
-      return true;
-    }
+int32_t FlagsForFlagByte(FlagRule rule, uint8_t flagByte) {
+  switch (rule) {
+    case FlagRule::kLowBits:
+    case FlagRule::kLowBitsPlusFour:
+      return flagByte & 3;
+    case FlagRule::kOne:
+      break;
+    case FlagRule::kSprite:
+      return flagByte & 2;
   }
-  return false;
-}
-
-size_t ColourValuePosition(const PacketLayout& layout, size_t k) {
-  // Textured layouts keep the texture number and U0 V0 .. U3 V3 in values 0 to 8.
-  return (UsesTexture(layout) ? 9 : 0) + 3 * k;
+  return 0;
 }
 
 }  // namespace tamrosk2

@@ -1,19 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The layouts of the TMD primitive packets, as one table of data: for every mode code the
-// format defines, the header constants, the rule that makes the flag byte and what each body
-// word holds. The packet builder writes packets by the rows the linker writes, and a reader of
-// TMD files decodes every row.
+// format defines, the header constants, the rule that makes the flag byte, what the primitive
+// is (its traits) and what each body word holds. The packet encoder writes packets by the rows
+// the linker writes, and the packet decoder reads every row; both take what a mode code means
+// from the trait columns, and only ModeCodeOf spells the bits.
 //
 // A packet is a 4-byte header (olen, ilen, flag, mode) followed by ilen little-endian 32-bit
 // body words; the longest, mode 61, is 44 bytes.
 //
-// The mode code: bits 7-5 the kind (001 polygon, 010 line, 011 sprite); for polygons bit 4
-// Gouraud, bit 3 a quadrilateral, bit 2 a texture, bit 0 no light source (colours in place of
-// normals); for lines bit 4 two colours; for sprites bits 4-3 the size. Bit 1 draws the
-// primitive semi-transparent and changes nothing in the layout: each of the linker's 26 rows
-// has a semi-transparent twin, which the linker never writes. The flag byte: bit 0 no light
-// source, bit 1 double-sided, bit 2 a colour per vertex (lit untextured polygons only, where
-// it picks the row).
+// The flag byte: bit 0 no light source, bit 1 double-sided, bit 2 a colour per vertex (lit
+// untextured polygons only, where it picks the row).
 #pragma once
 
 #include <array>
@@ -21,11 +17,54 @@
 #include <cstdint>
 #include <span>
 
+#include "format/tmd_format.h"
+
 namespace tamrosk2 {
 
 inline constexpr size_t kPacketHeaderBytes = 4;
 inline constexpr size_t kMaxBodyWords = 10;
 inline constexpr size_t kMaxPacketBytes = kPacketHeaderBytes + 4 * kMaxBodyWords;  // 44
+
+// What the primitive of a row is.
+struct ModeTraits {
+  PolygonKind kind = PolygonKind::kUnknown;
+  bool gouraud = false;           // shading: Gouraud polygons, lines blended between two colours
+  bool textured = false;          // a texture page and a CLUT: textured polygons and sprites
+  bool lit = false;               // normals for the light source: lit polygons only
+  bool gradation = false;         // a colour of its own at each vertex
+  bool semiTransparent = false;   // blended with what lies behind it
+  bool mayBeDoubleSided = false;  // bit 1 of the flag byte draws both sides: polygons only
+  int vertices = 0;               // 3, 4, 2 or 1
+  int spriteSide = 0;  // 1, 8 or 16 for the fixed sizes, 0 for the free size and non-sprites
+};
+
+// The mode code that states `traits`: bits 7-5 the kind (001 polygon, 010 line, 011 sprite);
+// for polygons bit 4 Gouraud, bit 3 a quadrilateral, bit 2 a texture, bit 0 no light source
+// (colours in place of normals); for lines bit 4 two colours; for sprites bits 4-3 the size (0
+// free, 1 for 1 x 1, 2 for 8 x 8, 3 for 16 x 16) and bit 2 always set. Bit 1 draws the
+// primitive semi-transparent and changes nothing in the layout: each of the linker's 26 rows
+// has a semi-transparent twin, which the linker never writes. Never fails: 0 for kUnknown.
+constexpr uint8_t ModeCodeOf(const ModeTraits& traits) {
+  uint32_t common = (traits.semiTransparent ? 2u : 0u) | (traits.textured ? 4u : 0u);
+  uint32_t gouraud = traits.gouraud ? 16u : 0u;
+  switch (traits.kind) {
+    case PolygonKind::kTriangle:
+    case PolygonKind::kQuadrilateral: {
+      uint32_t quadrilateral = traits.kind == PolygonKind::kQuadrilateral ? 8u : 0u;
+      return static_cast<uint8_t>(0x20 | gouraud | quadrilateral | common | (traits.lit ? 0 : 1));
+    }
+    case PolygonKind::kLine:
+      return static_cast<uint8_t>(0x40 | gouraud | common);
+    case PolygonKind::kSprite: {
+      int side = traits.spriteSide;
+      uint32_t size = side == 1 ? 1 : side == 8 ? 2 : side == 16 ? 3 : 0;
+      return static_cast<uint8_t>(0x60 | (size << 3) | common);
+    }
+    case PolygonKind::kUnknown:
+      break;
+  }
+  return 0;
+}
 
 // How the header's flag byte is made from the material line's flags.
 enum class FlagRule : uint8_t {
@@ -72,6 +111,7 @@ struct PacketLayout {
   uint8_t olen;
   uint8_t ilen;  // number of body words
   FlagRule flagRule;
+  ModeTraits traits;
   std::array<BodyWord, kMaxBodyWords> words;  // the first ilen are the body, in order
   bool linker = false;  // one of the 26 rows the linker writes (bit 1 of the mode code clear)
 };
@@ -94,18 +134,28 @@ const PacketLayout* FindPacketLayout(uint8_t mode, bool perVertexColours);
 // for a mode code the format does not define.
 const PacketLayout* FindPacketLayoutForHeader(uint8_t flagByte, uint8_t mode);
 
+// The linker's row that `layout` is the semi-transparent twin of, or `layout` itself when it
+// is one of the linker's rows. Never fails.
+const PacketLayout& OpaqueTwin(const PacketLayout& layout);
+
 // True for a mode code whose layout has a C row and a G row. Never fails.
 bool HasColourRows(uint8_t mode);
 
 // The header's flag byte for the material line's `flags`. Never fails.
 uint8_t FlagByte(FlagRule rule, int32_t flags);
 
+// The lowest material flags that `rule` turns into `flagByte`, or as near to it as the rule
+// comes (bits it cannot give are left out). Never fails.
+int32_t FlagsForFlagByte(FlagRule rule, uint8_t flagByte);
+
 // True when the packet carries a texture page id and a CLUT id: textured polygons and sprites.
-bool UsesTexture(const PacketLayout& layout);
+inline bool UsesTexture(const PacketLayout& layout) { return layout.traits.textured; }
 
 // The material value positions of colour k's red (green and blue follow): 3k in untextured
 // layouts, 9 + 3k in textured ones, behind the texture number and four coordinate pairs.
-size_t ColourValuePosition(const PacketLayout& layout, size_t k);
+inline size_t ColourValuePosition(const PacketLayout& layout, size_t k) {
+  return (layout.traits.textured ? 9 : 0) + 3 * k;
+}
 
 // The material value position of U of coordinate pair k (V follows): 1 + 2k, behind the
 // texture number. A sprite's U and V are pair 0.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The records that both programs know: what an RSD file contributes to a TMD file, the PLY
-// and MAT lines as read, texture ids, and vertices and normals as stored.
+// and MAT lines as read, texture ids, colours, and vertices and normals as stored.
 #pragma once
 
 #include <array>
@@ -62,6 +62,13 @@ struct MaterialRecord {
     filled.fill(kMaterialFill);
     return filled;
   }
+};
+
+// A colour of 8-bit red, green and blue: what a packet's colour word holds in bytes 0-2, and
+// what a 15-bit frame-buffer colour expands to.
+struct Rgb {
+  uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const Rgb&) const = default;
 };
 
 // A vertex or a normal as stored: three signed 16-bit values and a zero pad, 8 bytes.

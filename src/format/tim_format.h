@@ -4,10 +4,16 @@
 // announces a CLUT block), then the CLUT block, if any, and the image block, each behind a
 // 12-byte header (its length in bytes, header included, then its frame-buffer X and Y and its
 // width and height in 16-bit words and lines, each 16 bits).
+//
+// And the ids that packets carry to find an image in the frame buffer, both ways: the texture
+// page id and the CLUT id made from the blocks' positions, and taken apart again; and the
+// image's offset within its page, which moves the texture coordinates.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "format/records.h"
 
 namespace tamrosk2 {
 
@@ -20,20 +26,70 @@ inline constexpr size_t kTimBlockHeaderBytes = 12;
 // word): four 4-bit texels, two 8-bit ones, or one 16-bit texel; mode 3 is sampled as 16-bit.
 constexpr uint32_t TimTexelsPerWord(uint32_t mode) { return mode == 0 ? 4 : mode == 1 ? 2 : 1; }
 
-// The texture page id of an image at frame-buffer (x, y): bits 0-3 x / 64, bit 4 y / 256,
-// bits 7-8 the pixel mode, kept to 16 bits.
+// The texture page id: bits 0-3 X / 64, bit 4 Y / 256, bits 5-6 how a semi-transparent
+// primitive blends (BlendMode), bits 7-8 the pixel mode (0 4-bit, 1 8-bit, 2 16-bit); bits
+// 9-15 mean nothing. A page is 64 words wide and 256 lines high.
+// Bits 5-6 and 9-15, which no TIM image's headers set.
+inline constexpr uint16_t kUnusedPageBits = 0xFE60;
+
+// The texture page id of an image at frame-buffer (x, y), kept to 16 bits. Never fails.
 constexpr uint16_t TimTexturePageId(uint32_t mode, uint32_t x, uint32_t y) {
   return static_cast<uint16_t>((mode << 7) | (((y >> 8) & 1) << 4) | ((x >> 6) & 15));
 }
 
-// The CLUT id of a CLUT at frame-buffer (x, y): bits 0-5 x / 16, bits 6-15 y, kept to 16 bits.
+// A texture page id taken apart.
+struct TexturePage {
+  uint16_t id = 0;
+  int x = 0, y = 0;  // the page's corner in the frame buffer
+  int pixelMode = 0;
+  int blendMode = 0;
+  // 4, 8 or 16 (16 also for pixel mode 3, which no texture uses). Never fails.
+  int BitsPerPixel() const { return 16 / static_cast<int>(TimTexelsPerWord(pixelMode)); }
+  // Frame-buffer columns the 256 texels of a row take: 64, 128 or 256. Never fails.
+  int Columns() const { return 256 / static_cast<int>(TimTexelsPerWord(pixelMode)); }
+};
+// Never fails: every 16-bit value decodes.
+constexpr TexturePage DecodeTexturePage(uint16_t id) {
+  return TexturePage{id, (id & 15) * 64, ((id >> 4) & 1) * 256, (id >> 7) & 3, (id >> 5) & 3};
+}
+
+// The CLUT id of a CLUT at frame-buffer (x, y): bits 0-5 X / 16, bits 6-15 Y, kept to 16 bits.
+// Never fails.
 constexpr uint16_t TimClutId(uint32_t x, uint32_t y) {
   return static_cast<uint16_t>((y << 6) | ((x >> 4) & 63));
 }
 
-// Where an image at frame-buffer (x, y) starts within its texture page, in texels: a page is
-// 64 words wide and 256 lines high.
+// A CLUT id taken apart.
+struct ClutPosition {
+  uint16_t id = 0;
+  int x = 0, y = 0;
+};
+// Never fails: every 16-bit value decodes (Y up to 1023, outside the frame buffer from 512).
+constexpr ClutPosition DecodeClut(uint16_t id) { return ClutPosition{id, (id & 63) * 16, id >> 6}; }
+
+// How a semi-transparent primitive meets what lies behind it (B) on the frame buffer: mode 0
+// B / 2 + F / 2, mode 1 B + F, mode 2 B - F, mode 3 B + F / 4, where F is the primitive's own
+// colour. Textured primitives take the mode from their texture page, the others mode 0.
+enum class BlendMode : uint8_t { kOpaque, kAverage, kAdd, kSubtract, kAddQuarter };
+
+// Where an image at frame-buffer (x, y) starts within its texture page, in texels. Never fail.
 constexpr uint32_t TimPageU(uint32_t mode, uint32_t x) { return (x & 63) * TimTexelsPerWord(mode); }
 constexpr uint32_t TimPageV(uint32_t y) { return y & 255; }
+
+// The texture entry of an image at frame-buffer (x, y) in pixel mode `mode` whose CLUT has id
+// `clut`: its page id and its offset within the page. Never fails.
+constexpr TextureEntry TimTextureEntry(uint32_t mode, uint32_t x, uint32_t y, uint16_t clut) {
+  return TextureEntry{TimTexturePageId(mode, x, y), clut, static_cast<uint8_t>(TimPageU(mode, x)),
+                      static_cast<uint8_t>(TimPageV(y))};
+}
+
+// A texture coordinate counted from the image's corner, as MAT files give it, moved into the
+// page by the image's offset `offset` there, and back; both modulo 256. Never fail.
+constexpr uint8_t CoordinateInPage(int32_t fromImage, uint8_t offset) {
+  return static_cast<uint8_t>(static_cast<uint32_t>(fromImage) + offset);
+}
+constexpr uint8_t CoordinateInImage(uint8_t inPage, uint8_t offset) {
+  return static_cast<uint8_t>(inPage - offset);
+}
 
 }  // namespace tamrosk2

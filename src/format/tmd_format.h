@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "format/little_endian.h"
+#include "format/records.h"
 
 namespace tamrosk2 {
 
@@ -30,6 +31,14 @@ inline constexpr size_t kTmdWordBytes = 4;
 
 // A vertex or a normal: three signed 16-bit values and a 16-bit pad.
 inline constexpr size_t kVectorEntryBytes = 8;
+
+// The 8 bytes of a vertex or normal entry at `bytes`: x, y, z and a zero pad. Never fails.
+inline void PutVectorEntry(const VectorEntry& entry, uint8_t* bytes) {
+  PutU16(bytes, static_cast<uint16_t>(entry.x));
+  PutU16(bytes + 2, static_cast<uint16_t>(entry.y));
+  PutU16(bytes + 4, static_cast<uint16_t>(entry.z));
+  PutU16(bytes + 6, 0);
+}
 
 // One object table entry, its seven words in file order.
 inline constexpr size_t kObjectEntryBytes = 28;

@@ -71,10 +71,12 @@ TEST(PacketLayouts, EachLinkerRowHasASemiTransparentTwinThatTheLinkerNeverWrites
       EXPECT_EQ(twin.words[i].a, opaque.words[i].a);
       EXPECT_EQ(twin.words[i].b, opaque.words[i].b);
     }
-    // A header finds the twin; the linker's own look-up does not.
+    // A header finds the twin; the linker's own look-up does not, and the twin leads back.
     uint8_t flag = opaque.row == ColourRow::kPerVertex ? 4 : 0;
     EXPECT_EQ(FindPacketLayoutForHeader(flag, twin.mode), &twin);
     EXPECT_EQ(FindPacketLayout(twin.mode, flag != 0), nullptr);
+    EXPECT_EQ(&OpaqueTwin(twin), &opaque);
+    EXPECT_EQ(&OpaqueTwin(opaque), &opaque);
     EXPECT_EQ(HasColourRows(twin.mode), opaque.row != ColourRow::kOnly);
   }
   // 0x22, a flat lit triangle drawn semi-transparent, and codes the format does not define.

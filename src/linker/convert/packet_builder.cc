@@ -34,25 +34,25 @@ PolygonRecord LoadPolygon(const uint8_t* bytes) {
   return record;
 }
 
-bool OutOfRange(int32_t index, int32_t count) { return index < 0 || index >= count; }
-
-// Refuses indices outside the vertex and normal lists, negative ones included. A sprite
-// carries its width and height in place of vertex indices 1 and 2, so only its position is
-// checked; every other kind has all four positions checked, used or not. Without normals
-// there is nothing to check the normal indices against.
-void CheckIndices(const PolygonRecord& record, int32_t polygon, const ModelCounts& counts) {
-  int32_t vertexPositions = PolygonKindOfFlag(record.flag) == PolygonKind::kSprite ? 1 : 4;
-  for (int32_t j = 0; j < vertexPositions; ++j) {
-    if (OutOfRange(record.vertexIndex[j], counts.vertexCount)) {
-      Fail(Msg::kVertexIndexInvalid, {polygon, j});
-    }
+// The linker's message for a refusal of polygon line `polygon` for its index at `position`,
+// or of MAT line `m` naming polygon line `polygon`.
+[[noreturn]] void FailRefusal(PacketRefusal refusal, int32_t m, int32_t polygon, int32_t position) {
+  switch (refusal) {
+    case PacketRefusal::kVertexIndex:
+      Fail(Msg::kVertexIndexInvalid, {polygon, position});
+    case PacketRefusal::kNormalIndex:
+      Fail(Msg::kNormalIndexInvalid, {polygon, position});
+    case PacketRefusal::kPolygonNumber:
+      Fail(Msg::kPolygonNumberInvalid, {m, polygon});
+    case PacketRefusal::kPolygonKind:
+      Fail(Msg::kFlagUnsupported, {polygon});
+    case PacketRefusal::kTextureNumber:
+      Fail(Msg::kTextureNumberInvalid, {m});
+    case PacketRefusal::kUnsupported:
+    case PacketRefusal::kNone:  // not a refusal: never passed
+      break;
   }
-  if (counts.normalCount == 0) return;
-  for (int32_t k = 0; k < 4; ++k) {
-    if (OutOfRange(record.normalIndex[k], counts.normalCount)) {
-      Fail(Msg::kNormalIndexInvalid, {polygon, k});
-    }
-  }
+  Fail(Msg::kPrimitiveUnsupported, {m, polygon});
 }
 
 // Every polygon line, checked, in its 36-byte stored form, record n at byte 36 * n.
@@ -61,7 +61,8 @@ void SpoolPolygons(platform::LockedScratchFile& file, InputFile& ply, const Mode
   if (spool == nullptr) Fail(Msg::kScratchCannotCreate, {kPolygonScratchName});
   for (int32_t i = 0; i < counts.polygonCount; ++i) {
     PolygonRecord record = ReadPolygonLine(ply);
-    CheckIndices(record, i, counts);
+    IndexCheck check = CheckPolygonIndices(record, counts.vertexCount, counts.normalCount);
+    if (check.refusal != PacketRefusal::kNone) FailRefusal(check.refusal, 0, i, check.position);
     uint8_t bytes[kPolygonRecordBytes];
     StorePolygon(record, bytes);
     spool->Write(bytes, sizeof bytes);
@@ -103,26 +104,14 @@ int32_t BuildPrimitivePackets(RunContext& context, platform::InputFile& mat,
   uint32_t total = 0;
   for (int32_t m = 0; m < counts.materialCount; ++m) {
     MaterialRecord material = ReadMaterialLine(mat);
-    if (OutOfRange(material.polygonNumber, counts.polygonCount)) {
-      Fail(Msg::kPolygonNumberInvalid, {m, material.polygonNumber});
-    }
-    PolygonRecord polygon = FetchPolygon(*spool, material.polygonNumber);
-    PolygonKind kind = PolygonKindOfFlag(polygon.flag);
-    if (kind == PolygonKind::kUnknown) Fail(Msg::kFlagUnsupported, {material.polygonNumber});
-    const PacketLayout* layout = PacketLayoutFor(polygon, material);
-    if (layout == nullptr) Fail(Msg::kPrimitiveUnsupported, {m, material.polygonNumber});
-
-    TextureEntry texture = TextureEntry::NoEntry();
-    if (UsesTexture(*layout)) {
-      int32_t number = material.values[0];
-      if (number < 0 || static_cast<size_t>(number) >= textures.size()) {
-        Fail(Msg::kTextureNumberInvalid, {m});
-      }
-      texture = textures[static_cast<size_t>(number)];
-    }
-
+    int32_t number = material.polygonNumber;
+    PacketRefusal refusal = CheckPolygonNumber(number, counts.polygonCount);
+    if (refusal != PacketRefusal::kNone) FailRefusal(refusal, m, number, 0);
+    PolygonRecord polygon = FetchPolygon(*spool, number);
     uint8_t packet[kMaxPacketBytes];
-    size_t length = EncodePacket(*layout, polygon, material, texture, packet);
+    size_t length = 0;
+    refusal = MakePacket(polygon, material, textures, packet, length);
+    if (refusal != PacketRefusal::kNone) FailRefusal(refusal, m, number, 0);
     primitives.Write(packet, length);
     total += static_cast<uint32_t>(length);
     context.console.Progress(m + 1, counts.materialCount);

@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "format/little_endian.h"
 #include "format/tmd_format.h"
 #include "linker/scan/scanner.h"
 
@@ -72,12 +71,8 @@ int32_t WriteVectorSection(RunContext& context, platform::InputFile& ply,
   if (count <= 0) return 0;
   for (int32_t i = 0; i < count; ++i) {
     PlyVector vector = ReadPlyVector(ply);
-    VectorEntry entry = ConvertVector(vector.x, vector.y, vector.z, kind);
-    // x, y, z and a zero pad, 16 bits each.
-    uint8_t bytes[kVectorEntryBytes] = {};
-    PutU16(bytes + 0, static_cast<uint16_t>(entry.x));
-    PutU16(bytes + 2, static_cast<uint16_t>(entry.y));
-    PutU16(bytes + 4, static_cast<uint16_t>(entry.z));
+    uint8_t bytes[kVectorEntryBytes];
+    PutVectorEntry(ConvertVector(vector.x, vector.y, vector.z, kind), bytes);
     scratch.Write(bytes, sizeof bytes);
     context.console.Progress(i + 1, count);
   }

@@ -53,11 +53,7 @@ std::optional<TextureEntry> ReadTextureEntry(const char* line, platform::FileSys
   ReadHeader(*tim, imageHeader, sizeof imageHeader);
   uint32_t x = GetU16(imageHeader + 4);
   uint32_t y = GetU16(imageHeader + 6);
-  uint32_t pixelMode = flags & 3;
-  uint16_t page = TimTexturePageId(pixelMode, x, y);
-  auto uOffset = static_cast<uint8_t>(TimPageU(pixelMode, x));
-  auto vOffset = static_cast<uint8_t>(TimPageV(y));
-  return TextureEntry{page, clut, uOffset, vOffset};
+  return TimTextureEntry(flags & 3, x, y, clut);
 }
 
 }  // namespace tamrosk2

@@ -14,7 +14,7 @@
 #include "tmdtool/inspect/dump.h"
 #include "tmdtool/render/render.h"
 #include "tmdtool/tim/frame_buffer.h"
-#include "tmdtool/tmd/packet_decoder.h"
+#include "tmdtool/tmd/tmd_file.h"
 #include "tmdtool/unlink/report.h"
 #include "tmdtool/unlink/set_writer.h"
 #include "tmdtool/unlink/unlink.h"

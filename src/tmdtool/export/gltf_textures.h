@@ -12,10 +12,10 @@
 #include <span>
 #include <vector>
 
+#include "format/packet_decoder.h"
 #include "tmdtool/image/rgba_image.h"
 #include "tmdtool/tim/frame_buffer.h"
 #include "tmdtool/tim/tim_file.h"
-#include "tmdtool/tmd/packet_decoder.h"
 
 namespace tamrosk2::tmdtool {
 

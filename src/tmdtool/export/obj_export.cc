@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "tmdtool/tmd/packet_decoder.h"
+#include "tmdtool/tmd/tmd_file.h"
 #include "tmdtool/util/text_format.h"
 
 namespace tamrosk2::tmdtool {

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "tmdtool/tim/tim_file.h"
-#include "tmdtool/tmd/packet_decoder.h"
+#include "tmdtool/tmd/packet_names.h"
 #include "tmdtool/tmd/tmd_file.h"
 
 namespace tamrosk2::tmdtool {

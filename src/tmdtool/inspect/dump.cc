@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "format/little_endian.h"
-#include "tmdtool/tmd/packet_decoder.h"
+#include "tmdtool/tmd/packet_names.h"
 #include "tmdtool/util/text_format.h"
 
 namespace tamrosk2::tmdtool {

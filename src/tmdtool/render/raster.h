@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "tmdtool/tmd/packet_decoder.h"
+#include "format/packet_decoder.h"
 
 namespace tamrosk2::tmdtool {
 

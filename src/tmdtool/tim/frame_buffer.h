@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "format/records.h"
+#include "format/tim_format.h"
 #include "tmdtool/tim/tim_file.h"
-#include "tmdtool/tmd/packet_decoder.h"
 
 namespace tamrosk2::tmdtool {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "tmdtool/tmd/packet_decoder.h"
+#include "format/packet_decoder.h"
 #include "tmdtool/tmd/tmd_file.h"
 
 namespace tamrosk2::tmdtool {

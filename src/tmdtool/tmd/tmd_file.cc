@@ -110,4 +110,14 @@ std::optional<RawPacket> PacketWalk::Next() {
   return packet;
 }
 
+const PacketLayout* LayoutOf(const RawPacket& packet) {
+  return FindPacketLayoutForHeader(packet.flag, packet.mode);
+}
+
+std::optional<DecodedPacket> DecodeRawPacket(const RawPacket& packet) {
+  const PacketLayout* layout = LayoutOf(packet);
+  if (layout == nullptr || layout->ilen != packet.ilen) return std::nullopt;
+  return DecodePacket(*layout, packet.flag, packet.body);
+}
+
 }  // namespace tamrosk2::tmdtool

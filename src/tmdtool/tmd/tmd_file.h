@@ -15,6 +15,7 @@
 #include <span>
 #include <vector>
 
+#include "format/packet_decoder.h"
 #include "format/packet_layouts.h"
 #include "format/tmd_format.h"
 
@@ -37,6 +38,14 @@ struct RawPacket {
   // 4 + 4 * ilen. Never fails.
   uint64_t Bytes() const { return kPacketHeaderBytes + body.size(); }
 };
+
+// The layout that decodes `packet`: the row its mode code and flag byte select (bit 2 of the
+// flag byte picks the G row), or nullptr for a mode code the format does not define.
+const PacketLayout* LayoutOf(const RawPacket& packet);
+
+// The packet decoded by its layout, or nullopt when its mode code has none or its ilen is not
+// the layout's.
+std::optional<DecodedPacket> DecodeRawPacket(const RawPacket& packet);
 
 // File offset of an offset counted from the object table. Never fails (64-bit).
 inline constexpr uint64_t FileOffset(uint32_t tableOffset) {

@@ -2,120 +2,137 @@
 #include "tmdtool/unlink/packet_text.h"
 
 #include "format/little_endian.h"
-#include "tmdtool/unlink/tim_files.h"
+#include "format/packet_encoder.h"
+#include "format/tim_format.h"
 #include "tmdtool/util/text_format.h"
 
 namespace tamrosk2::tmdtool {
 namespace {
-
-constexpr uint8_t kSemiTransparent = 2;  // mode bit 1, which no material line sets
-
-// The material letter that gives the packet's layout: T for textured polygons and sprites
-// (whose letter plays no part), G for lit polygons with a colour per vertex and for
-// two-colour lines, C for the rest.
-char MaterialLetter(const PacketLayout& layout, const ModeTraits& traits) {
-  if (traits.textured) return 'T';
-  if (layout.row == ColourRow::kPerVertex) return 'G';
-  if (traits.kind == PolygonKind::kLine) return traits.gouraud ? 'G' : 'C';
-  return 'C';
-}
-
-// The material flags that give the packet's mode code and flag byte: bit 0 "unlit" for
-// polygons, bit 1 the flag byte's bit 1; a two-colour line takes both bits from its flag byte.
-int32_t MaterialFlags(const ModeTraits& traits, uint8_t flagByte) {
-  switch (traits.kind) {
-    case PolygonKind::kTriangle:
-    case PolygonKind::kQuadrilateral:
-      return (traits.lit ? 0 : 1) | (flagByte & 2);
-    case PolygonKind::kLine:
-      return traits.gouraud ? (flagByte & 3) : 0;
-    default:
-      return flagByte & 2;
-  }
-}
-
-uint32_t Low8(int64_t value) { return static_cast<uint32_t>(value) & 0xFF; }
 
 std::string IndexProblem(const char* what, uint32_t index, uint32_t count, const char* list) {
   return std::string(what) + " index " + std::to_string(index) + " lies beyond the object's " +
          list + " (" + std::to_string(count) + ")";
 }
 
-// Why the halves or bytes of one body word differ, as far as the file's own values tell.
-// `fileMode` is the packet's own mode code, which a first colour word repeats.
-void DescribeWord(const BodyWord& word, size_t i, const uint8_t* have, const uint8_t* want,
-                  uint8_t fileMode, uint32_t vertexCount, uint32_t normalCount,
-                  std::vector<std::string>& out) {
-  uint16_t low = GetU16(have), high = GetU16(have + 2);
-  bool lowDiffers = low != GetU16(want);
-  bool highDiffers = high != GetU16(want + 2);
-  std::string at = "word " + std::to_string(i + 1) + ": ";
-  size_t before = out.size();
-  auto vertex = [&](uint16_t index, bool differs) {
-    if (differs && index >= vertexCount) {
-      out.push_back(at + IndexProblem("vertex", index, vertexCount, "vertices"));
-    }
-  };
-  auto texturePage = [&] {
-    if (highDiffers && (high & kUnusedPageBits) != 0) {
-      out.push_back(at + "texture page id " + Hex(high, 4) +
-                    " has bits 5-6 or 9-15 set, which no TIM image gives");
-    }
-  };
+// One body word of the file's packet (`have`) and of the linker's (`want`), which differ.
+struct WordPair {
+  const uint8_t* have;
+  const uint8_t* want;
+  uint32_t vertexCount, normalCount;  // of the packet's object
+
+  uint16_t Low() const { return GetU16(have); }
+  uint16_t High() const { return GetU16(have + 2); }
+  bool LowDiffers() const { return Low() != GetU16(want); }
+  bool HighDiffers() const { return High() != GetU16(want + 2); }
+};
+
+void VertexProblem(uint16_t index, bool differs, const WordPair& w, std::vector<std::string>& why) {
+  if (differs && index >= w.vertexCount) {
+    why.push_back(IndexProblem("vertex", index, w.vertexCount, "vertices"));
+  }
+}
+
+void NormalProblem(const WordPair& w, std::vector<std::string>& why) {
+  if (w.LowDiffers() && w.normalCount != 0 && w.Low() >= w.normalCount) {
+    why.push_back(IndexProblem("normal", w.Low(), w.normalCount, "normals"));
+  }
+}
+
+void TexturePageProblem(const WordPair& w, std::vector<std::string>& why) {
+  if (w.HighDiffers() && (w.High() & kUnusedPageBits) != 0) {
+    why.push_back("texture page id " + Hex(w.High(), 4) +
+                  " has bits 5-6 or 9-15 set, which no TIM image gives");
+  }
+}
+
+// Why the halves or bytes of one body word differ, as far as the file's own values tell, into
+// `why`. `fileMode` is the packet's own mode code, which a first colour word repeats. Returns
+// false when the difference is told elsewhere and the word needs no sentence of its own.
+bool ExplainWord(const BodyWord& word, const WordPair& w, uint8_t fileMode,
+                 std::vector<std::string>& why) {
   switch (word.kind) {
     case WordKind::kColourAndMode:
       // A semi-transparent packet repeats its own mode code here: said with the mode.
-      if (have[3] == fileMode && (GetU32(have) & 0xFFFFFF) == (GetU32(want) & 0xFFFFFF)) return;
-      if (have[3] != want[3] && have[3] != fileMode) {
-        out.push_back(at + "byte 3 is " + Hex(have[3], 2) + ", not the mode code " +
-                      Hex(want[3], 2));
+      if (w.have[3] == fileMode && (GetU32(w.have) & 0xFFFFFF) == (GetU32(w.want) & 0xFFFFFF)) {
+        return false;
+      }
+      if (w.have[3] != w.want[3] && w.have[3] != fileMode) {
+        why.push_back("byte 3 is " + Hex(w.have[3], 2) + ", not the mode code " +
+                      Hex(w.want[3], 2));
       }
       break;
     case WordKind::kColour:
-      if (have[3] != want[3]) out.push_back(at + "byte 3 is " + Hex(have[3], 2) + ", not 0");
+      if (w.have[3] != w.want[3]) why.push_back("byte 3 is " + Hex(w.have[3], 2) + ", not 0");
       break;
     case WordKind::kUvClut:
-      if (highDiffers && high == 0xFFFF) {
-        out.push_back(at + "CLUT id 0xffff, which the linker takes for no texture at all");
+      if (w.HighDiffers() && w.High() == 0xFFFF) {
+        why.push_back("CLUT id 0xffff, which the linker takes for no texture at all");
       }
-      break;
-    case WordKind::kUvTexturePage:
-      texturePage();
       break;
     case WordKind::kVertexTexturePage:
-      vertex(low, lowDiffers);
-      texturePage();
+      VertexProblem(w.Low(), w.LowDiffers(), w, why);
+      [[fallthrough]];
+    case WordKind::kUvTexturePage:
+      TexturePageProblem(w, why);
       break;
-    case WordKind::kUvZero:
     case WordKind::kVertexZero:
-      if (word.kind == WordKind::kVertexZero) vertex(low, lowDiffers);
-      if (highDiffers) out.push_back(at + "pad " + Hex(high, 4) + ", not 0");
+      VertexProblem(w.Low(), w.LowDiffers(), w, why);
+      [[fallthrough]];
+    case WordKind::kUvZero:
+      if (w.HighDiffers()) why.push_back("pad " + Hex(w.High(), 4) + ", not 0");
       break;
     case WordKind::kNormalVertex:
-      if (lowDiffers && normalCount != 0 && low >= normalCount) {
-        out.push_back(at + IndexProblem("normal", low, normalCount, "normals"));
-      }
-      vertex(high, highDiffers);
+      NormalProblem(w, why);
+      VertexProblem(w.High(), w.HighDiffers(), w, why);
       break;
     case WordKind::kVertexPair:
-      vertex(low, lowDiffers);
-      vertex(high, highDiffers);
+      VertexProblem(w.Low(), w.LowDiffers(), w, why);
+      VertexProblem(w.High(), w.HighDiffers(), w, why);
       break;
     case WordKind::kSpriteSize:
     case WordKind::kNone:
       break;
   }
-  if (out.size() == before) {
-    out.push_back(at + Hex(GetU32(have), 8) + ", the RSD set gives " + Hex(GetU32(want), 8));
+  return true;
+}
+
+// The sentences about body word `i`: its reasons, or both values where none is known.
+void DescribeWord(const BodyWord& word, size_t i, const WordPair& w, uint8_t fileMode,
+                  std::vector<std::string>& out) {
+  std::vector<std::string> why;
+  if (!ExplainWord(word, w, fileMode, why)) return;
+  if (why.empty()) {
+    why.push_back(Hex(GetU32(w.have), 8) + ", the RSD set gives " + Hex(GetU32(w.want), 8));
   }
+  std::string at = "word " + std::to_string(i + 1) + ": ";
+  for (const std::string& reason : why) out.push_back(at + reason);
+}
+
+// The polygon line of a decoded packet, indices the linker would refuse made 0.
+PolygonRecord PolygonOf(const DecodedPacket& decoded, uint32_t vertexCount, uint32_t normalCount) {
+  PolygonRecord polygon;
+  // The polygon kinds are the PLY file's flags 0 to 3.
+  polygon.flag = static_cast<int32_t>(decoded.traits.kind);
+  for (int k = 0; k < decoded.vertexCount; ++k) {
+    polygon.vertexIndex[k] = decoded.vertices[k] < vertexCount ? decoded.vertices[k] : 0;
+  }
+  for (int k = 0; k < decoded.normalCount; ++k) {
+    bool fits = normalCount == 0 || decoded.normals[k] < normalCount;
+    polygon.normalIndex[k] = fits ? decoded.normals[k] : 0;
+  }
+  if (decoded.traits.kind == PolygonKind::kSprite) {
+    // A sprite keeps its width and height where vertex indices 1 and 2 would be.
+    polygon.vertexIndex[1] = decoded.width;
+    polygon.vertexIndex[2] = decoded.height;
+  }
+  return polygon;
 }
 
 }  // namespace
 
 PacketLines PacketToLines(const RawPacket& packet, uint32_t vertexCount, uint32_t normalCount) {
   PacketLines lines;
-  const PacketLayout* layout =
-      FindPacketLayoutForHeader(packet.flag, packet.mode & ~kSemiTransparent);
+  const PacketLayout* layout = LayoutOf(packet);
   if (layout == nullptr) {
     lines.dropped = true;
     lines.dropReason = "mode " + Hex(packet.mode, 2) + " is no packet the linker makes";
@@ -126,30 +143,17 @@ PacketLines PacketToLines(const RawPacket& packet, uint32_t vertexCount, uint32_
     lines.dropReason = "the object has no vertices, and the linker takes no polygon without one";
     return lines;
   }
+  // A semi-transparent packet comes back as its opaque twin, which the linker can make.
+  layout = &OpaqueTwin(*layout);
   lines.layout = layout;
   DecodedPacket decoded = DecodePacket(*layout, packet.flag, packet.body);
-  const ModeTraits& traits = decoded.traits;
-
-  PolygonRecord& polygon = lines.polygon;
-  // The polygon kinds are the PLY file's flags 0 to 3.
-  polygon.flag = static_cast<int32_t>(traits.kind);
-  for (int k = 0; k < decoded.vertexCount; ++k) {
-    polygon.vertexIndex[k] = decoded.vertices[k] < vertexCount ? decoded.vertices[k] : 0;
-  }
-  for (int k = 0; k < decoded.normalCount; ++k) {
-    bool fits = normalCount == 0 || decoded.normals[k] < normalCount;
-    polygon.normalIndex[k] = fits ? decoded.normals[k] : 0;
-  }
-  if (traits.kind == PolygonKind::kSprite) {
-    // A sprite keeps its width and height where vertex indices 1 and 2 would be.
-    polygon.vertexIndex[1] = decoded.width;
-    polygon.vertexIndex[2] = decoded.height;
-  }
+  lines.polygon = PolygonOf(decoded, vertexCount, normalCount);
 
   MatLine& material = lines.material;
-  material.flags = MaterialFlags(traits, packet.flag);
-  material.shading = traits.kind != PolygonKind::kLine && traits.gouraud ? 'G' : 'F';
-  material.material = MaterialLetter(*layout, traits);
+  MaterialChoice choice = ChooseMaterial(*layout, packet.flag);
+  material.flags = choice.flags;
+  material.shading = choice.shading;
+  material.material = choice.material;
   for (int k = 0; k < decoded.colourCount; ++k) {
     const Rgb& c = decoded.colours[k];
     lines.colourValues.insert(lines.colourValues.end(), {c.r, c.g, c.b});
@@ -170,10 +174,9 @@ void SetTexture(PacketLines& lines, int32_t texture, const TextureUse& use) {
   if (!lines.textured) return;
   std::vector<int32_t>& values = lines.material.values;
   values = {texture};
-  // The linker adds the image's offset within its page, modulo 256.
   for (int k = 0; k < lines.uvCount; ++k) {
-    values.push_back(static_cast<int32_t>(Low8(int64_t{lines.uv[k].u} - use.uOffset)));
-    values.push_back(static_cast<int32_t>(Low8(int64_t{lines.uv[k].v} - use.vOffset)));
+    values.push_back(CoordinateInImage(lines.uv[k].u, use.uOffset));
+    values.push_back(CoordinateInImage(lines.uv[k].v, use.vOffset));
   }
   if (lines.polygon.flag == 3) return;
   // Colours stand behind four coordinate pairs, which a triangle fills with a placeholder.
@@ -200,7 +203,8 @@ std::vector<std::string> DescribePacketDifferences(const RawPacket& packet,
   if (rebuilt.size() < kPacketHeaderBytes) return out;
   uint8_t mode = rebuilt[3];
   if (packet.mode != mode) {
-    if ((packet.mode & ~kSemiTransparent) == mode) {
+    const PacketLayout* own = LayoutOf(packet);
+    if (own != nullptr && own->traits.semiTransparent && OpaqueTwin(*own).mode == mode) {
       out.push_back("mode " + Hex(packet.mode, 2) +
                     " is semi-transparent (mode bit 1), which the linker never makes");
     } else {
@@ -234,7 +238,7 @@ std::vector<std::string> DescribePacketDifferences(const RawPacket& packet,
     const uint8_t* have = packet.body.data() + 4 * i;
     const uint8_t* want = rebuilt.data() + kPacketHeaderBytes + 4 * i;
     if (GetU32(have) == GetU32(want)) continue;
-    DescribeWord(layout->words[i], i, have, want, packet.mode, vertexCount, normalCount, out);
+    DescribeWord(layout->words[i], i, {have, want, vertexCount, normalCount}, packet.mode, out);
   }
   return out;
 }

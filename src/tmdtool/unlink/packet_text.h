@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "format/packet_decoder.h"
 #include "format/packet_layouts.h"
 #include "format/records.h"
-#include "tmdtool/tmd/packet_decoder.h"
 #include "tmdtool/tmd/tmd_file.h"
 #include "tmdtool/unlink/rsd_set.h"
 

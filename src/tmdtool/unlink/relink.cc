@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tmdtool/unlink/relink.h"
 
-#include "format/little_endian.h"
 #include "format/packet_encoder.h"
 #include "format/tmd_format.h"
 #include "format/tmd_layout.h"
@@ -10,20 +9,34 @@
 namespace tamrosk2::tmdtool {
 namespace {
 
-// The linker's index checks over every polygon line of the set.
+// What the linker's refusal says of the polygon line or MAT line it refuses. The sets are made
+// to link, so any of these is a fault of tmdtool; a MAT line is only said to make no packet.
+const char* RefusalText(PacketRefusal refusal) {
+  switch (refusal) {
+    case PacketRefusal::kVertexIndex:
+      return "names a vertex beyond the list";
+    case PacketRefusal::kNormalIndex:
+      return "names a normal beyond the list";
+    case PacketRefusal::kPolygonNumber:
+    case PacketRefusal::kPolygonKind:
+    case PacketRefusal::kUnsupported:
+    case PacketRefusal::kTextureNumber:
+      return "makes no packet";
+    case PacketRefusal::kNone:
+      break;
+  }
+  return "";
+}
+
+// The linker's checks of every polygon line of the set, in its order: the reason of the first
+// line refused, or an empty string.
 std::string IndexFault(const RsdSet& set) {
   for (size_t i = 0; i < set.polygons.size(); ++i) {
-    const PolygonRecord& p = set.polygons[i];
-    size_t positions = PolygonKindOfFlag(p.flag) == PolygonKind::kSprite ? 1 : 4;
-    for (size_t j = 0; j < positions; ++j) {
-      if (p.vertexIndex[j] < 0 || static_cast<size_t>(p.vertexIndex[j]) >= set.vertices.size()) {
-        return set.stem + ": polygon " + std::to_string(i) + " names a vertex beyond the list";
-      }
-    }
-    for (size_t k = 0; !set.normals.empty() && k < 4; ++k) {
-      if (p.normalIndex[k] < 0 || static_cast<size_t>(p.normalIndex[k]) >= set.normals.size()) {
-        return set.stem + ": polygon " + std::to_string(i) + " names a normal beyond the list";
-      }
+    IndexCheck check =
+        CheckPolygonIndices(set.polygons[i], static_cast<int64_t>(set.vertices.size()),
+                            static_cast<int64_t>(set.normals.size()));
+    if (check.refusal != PacketRefusal::kNone) {
+      return set.stem + ": polygon " + std::to_string(i) + " " + RefusalText(check.refusal);
     }
   }
   return {};
@@ -33,31 +46,34 @@ void PutVectors(const std::vector<Vector3>& vectors, std::vector<uint8_t>& out) 
   for (const Vector3& v : vectors) {
     size_t at = out.size();
     out.resize(at + kVectorEntryBytes);
-    PutU16(&out[at], static_cast<uint16_t>(v.x));
-    PutU16(&out[at + 2], static_cast<uint16_t>(v.y));
-    PutU16(&out[at + 4], static_cast<uint16_t>(v.z));
-    PutU16(&out[at + 6], 0);
+    PutVectorEntry({v.x, v.y, v.z}, &out[at]);
   }
 }
 
-// The packet the linker builds from MAT line `m` of `set` (whose TEX lines name `tims`), into
-// `bytes` (room for kMaxPacketBytes); returns its length, or 0 where the linker refuses the
-// line.
-size_t EncodeSetPacket(const RsdSet& set, size_t m, const std::vector<SetTim>& tims,
-                       uint8_t* bytes) {
-  const MatLine& line = set.materials[m];
-  if (line.polygon < 0 || static_cast<size_t>(line.polygon) >= set.polygons.size()) return 0;
-  const PolygonRecord& polygon = set.polygons[static_cast<size_t>(line.polygon)];
-  MaterialRecord material = ToMaterialRecord(line);
-  const PacketLayout* layout = PacketLayoutFor(polygon, material);
-  if (layout == nullptr) return 0;
-  TextureEntry texture = TextureEntry::NoEntry();
-  if (UsesTexture(*layout)) {
-    int32_t number = material.values[0];
-    if (number < 0 || static_cast<size_t>(number) >= set.textures.size()) return 0;
-    texture = tims[set.textures[static_cast<size_t>(number)]].Texture();
+// The packets the linker builds from the MAT lines of `set` (whose TEX lines name `tims`),
+// appended to `packets` with their lengths; returns the reason of the first MAT line it
+// refuses, or an empty string.
+std::string EncodeSetPackets(const RsdSet& set, const std::vector<SetTim>& tims,
+                             std::vector<uint8_t>& packets, std::vector<size_t>& lengths) {
+  std::vector<TextureEntry> textures;
+  for (size_t tim : set.textures) textures.push_back(tims[tim].Texture());
+  for (size_t m = 0; m < set.materials.size(); ++m) {
+    MaterialRecord material = ToMaterialRecord(set.materials[m]);
+    PacketRefusal refusal =
+        CheckPolygonNumber(material.polygonNumber, static_cast<int64_t>(set.polygons.size()));
+    uint8_t bytes[kMaxPacketBytes];
+    size_t length = 0;
+    if (refusal == PacketRefusal::kNone) {
+      const PolygonRecord& polygon = set.polygons[static_cast<size_t>(material.polygonNumber)];
+      refusal = MakePacket(polygon, material, textures, bytes, length);
+    }
+    if (refusal != PacketRefusal::kNone) {
+      return set.stem + ": MAT line " + std::to_string(m) + " " + RefusalText(refusal);
+    }
+    packets.insert(packets.end(), bytes, bytes + length);
+    lengths.push_back(length);
   }
-  return EncodePacket(*layout, polygon, material, texture, bytes);
+  return {};
 }
 
 }  // namespace
@@ -72,19 +88,10 @@ std::vector<uint8_t> LinkSets(const std::vector<RsdSet>& sets, const std::vector
   // packet bytes of a set need not fit a summary's 32-bit counter.
   std::vector<GroupExtent> groups;
   for (const RsdSet& set : sets) {
-    error = IndexFault(set);
-    if (!error.empty()) return {};
     size_t first = packetLengths.size();
-    for (size_t m = 0; m < set.materials.size(); ++m) {
-      uint8_t bytes[kMaxPacketBytes];
-      size_t length = EncodeSetPacket(set, m, tims, bytes);
-      if (length == 0) {
-        error = set.stem + ": MAT line " + std::to_string(m) + " makes no packet";
-        return {};
-      }
-      packets.insert(packets.end(), bytes, bytes + length);
-      packetLengths.push_back(length);
-    }
+    error = IndexFault(set);
+    if (error.empty()) error = EncodeSetPackets(set, tims, packets, packetLengths);
+    if (!error.empty()) return {};
     uint64_t listed = 0;
     for (uint32_t count : set.groups) listed += count;
     if (listed != set.materials.size()) {

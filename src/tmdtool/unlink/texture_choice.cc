@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "format/tim_format.h"
 #include "tmdtool/unlink/names.h"
 
 namespace tamrosk2::tmdtool {

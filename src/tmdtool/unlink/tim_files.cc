@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tmdtool/unlink/tim_files.h"
 
+#include "format/tim_format.h"
 #include "tmdtool/tim/tim_file.h"
 
 namespace tamrosk2::tmdtool {
@@ -8,13 +9,15 @@ namespace tamrosk2::tmdtool {
 std::optional<TimIds> ReadTimIds(std::span<const uint8_t> bytes, std::string& error) {
   std::optional<TimFile> tim = DecodeTim(bytes, error);
   if (!tim) return std::nullopt;
-  TimIds ids;
-  ids.texturePage = TexturePageId(tim->Mode(), tim->image.x, tim->image.y);
   // Without a CLUT block the linker takes CLUT id 0.
-  ids.clut = tim->clut ? ClutId(tim->clut->x, tim->clut->y) : 0;
-  PageOffset offset = PageOffsetOf(tim->Mode(), tim->image.x, tim->image.y);
-  ids.offsetU = static_cast<uint32_t>(offset.du);
-  ids.offsetV = static_cast<uint32_t>(offset.dv);
+  uint16_t clut = tim->clut ? TimClutId(tim->clut->x, tim->clut->y) : 0;
+  TextureEntry entry =
+      TimTextureEntry(static_cast<uint32_t>(tim->Mode()), tim->image.x, tim->image.y, clut);
+  TimIds ids;
+  ids.texturePage = entry.texturePage;
+  ids.clut = entry.clut;
+  ids.offsetU = entry.uOffset;
+  ids.offsetV = entry.vOffset;
   ids.widthTexels = static_cast<uint32_t>(PageTexels(*tim));
   ids.height = tim->image.height;
   return ids;
@@ -23,15 +26,17 @@ std::optional<TimIds> ReadTimIds(std::span<const uint8_t> bytes, std::string& er
 std::vector<uint8_t> SmallTim(uint16_t texturePage, uint16_t clut) {
   constexpr uint16_t kDark = 0x294A, kLight = 0x5EF7;  // two greys, neither transparent
   constexpr int kSide = 16;
+  TexturePage page = DecodeTexturePage(texturePage);
   TimFile tim;
-  PixelMode mode = static_cast<PixelMode>((texturePage >> 7) & 3);
+  PixelMode mode = static_cast<PixelMode>(page.pixelMode);
   tim.flags = static_cast<uint32_t>(mode);
   bool indexed = mode == PixelMode::k4Bit || mode == PixelMode::k8Bit;
   if (indexed || clut != 0) {
     int entries = indexed ? ClutEntries(mode) : 16;
     std::vector<uint16_t> words(size_t(entries), kDark);
     words[1] = kLight;
-    tim.clut = TimBlock{static_cast<uint16_t>((clut & 63) * 16), static_cast<uint16_t>(clut >> 6),
+    ClutPosition at = DecodeClut(clut);
+    tim.clut = TimBlock{static_cast<uint16_t>(at.x), static_cast<uint16_t>(at.y),
                         static_cast<uint16_t>(entries), 1, std::move(words)};
   }
   // A checker of 4 x 4 squares: CLUT index 1 or the light grey on the light ones. A 24-bit page
@@ -44,8 +49,8 @@ std::vector<uint8_t> SmallTim(uint16_t texturePage, uint16_t clut) {
       texels.push_back(indexed ? (light ? 1u : 0u) : (light ? kLight : kDark));
     }
   }
-  tim.image.x = static_cast<uint16_t>((texturePage & 15) * 64);
-  tim.image.y = static_cast<uint16_t>(((texturePage >> 4) & 1) * 256);
+  tim.image.x = static_cast<uint16_t>(page.x);
+  tim.image.y = static_cast<uint16_t>(page.y);
   tim.image.width = static_cast<uint16_t>(WordsForTexels(packed, kSide));
   tim.image.height = kSide;
   tim.image.words = PackTexels(packed, texels, kSide, kSide);

@@ -12,9 +12,6 @@
 
 namespace tamrosk2::tmdtool {
 
-// Bits 5-6 and 9-15 of a texture page id: no TIM image's headers set them.
-inline constexpr uint16_t kUnusedPageBits = 0xFE60;
-
 // What the linker takes from a TIM file's headers, and the image's place in its page.
 struct TimIds {
   uint16_t texturePage = 0;

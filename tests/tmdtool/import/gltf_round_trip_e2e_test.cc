@@ -16,6 +16,7 @@
 #include "tmdtool/gltf_exports.h"
 #include "tmdtool/tim/tim_file.h"
 #include "tmdtool/tmd/decoded_model.h"
+#include "tmdtool/tmd/packet_names.h"
 #include "tmdtool/tmd_fixture.h"
 
 namespace tamrosk2::tmdtool {

@@ -11,7 +11,7 @@
 
 #include "support/test_support.h"
 #include "tmdtool/tmd/decoded_model.h"
-#include "tmdtool/tmd/packet_decoder.h"
+#include "tmdtool/tmd/packet_names.h"
 #include "tmdtool/tmd/tmd_file.h"
 #include "tmdtool/tmd_fixture.h"
 
