@@ -63,7 +63,10 @@ void WriteRsd(Text& text, const RsdSet& set, std::span<const std::string> timNam
   text << "PLY=" << set.stem << ".ply\nMAT=" << set.stem << ".mat\nGRP=" << set.stem
        << ".grp\nNTEX=" << set.textures.size() << '\n';
   for (size_t i = 0; i < set.textures.size(); ++i) {
-    text << "TEX[" << i << "]=" << timNames[set.textures[i]] << '\n';
+    size_t tim = set.textures[i];
+    text << "TEX[" << i
+         << "]=" << (tim < timNames.size() ? std::string_view(timNames[tim]) : std::string_view())
+         << '\n';
   }
 }
 

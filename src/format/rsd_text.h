@@ -36,7 +36,7 @@ std::string_view RsdFileExtension(RsdFile file);
 std::string RsdFileName(const RsdSet& set, RsdFile file);
 
 // Writes `file` of `set` to `sink` in pieces of about 64 KiB. The RSD file's TEX lines give
-// timNames[set.textures[i]] (every entry of set.textures must index `timNames`); the other
+// timNames[set.textures[i]], an empty name where `timNames` holds no such entry; the other
 // files ignore `timNames`. Comment text has each character below 0x20 written as '_', so that
 // it stays on its line. Never fails; `sink` may throw, and the throw goes through.
 void WriteRsdFile(RsdFile file, const RsdSet& set, std::span<const std::string> timNames,

@@ -71,9 +71,9 @@ TEST(RsdText, TheFilesOfASmallSetWithIdentificationLinesAndComments) {
 TEST(RsdText, WithoutCommentsAndWithRangesOfOnePolygon) {
   RsdSet set = SmallSet();
   set.style.rangeForOnePolygon = true;
-  set.textures.clear();
+  // Without the TIM names the TEX lines name no file.
   EXPECT_EQ(RsdFileText(RsdFile::kRsd, set),
-            "PLY=ship_07.ply\nMAT=ship_07.mat\nGRP=ship_07.grp\nNTEX=0\n");
+            "PLY=ship_07.ply\nMAT=ship_07.mat\nGRP=ship_07.grp\nNTEX=2\nTEX[0]=\nTEX[1]=\n");
   EXPECT_EQ(RsdFileText(RsdFile::kPly, set).substr(0, 16), "3 2 3\n# vertices");
   EXPECT_EQ(RsdFileText(RsdFile::kGrp, set), "3\nhull 1 2\n0-1\ngroup1 0 0\ngroup2 1 1\n2-2\n");
   EXPECT_EQ(RsdFileText(RsdFile::kMat, RsdSet{}), "0\n");
