@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tmdtool/import/import.h"
 
+#include "format/rsd_text.h"
 #include "platform/file.h"
 #include "tmdtool/import/assimp_reader.h"
 #include "tmdtool/import/output_files.h"
 #include "tmdtool/import/passes.h"
+#include "tmdtool/import/rsd_lines.h"
 #include "tmdtool/import/textures.h"
 #include "tmdtool/util/text_format.h"
 
@@ -40,101 +42,149 @@ struct Tally {
   size_t triangles = 0, quadrilaterals = 0, lines = 0;
 };
 
-Tally TallyOf(const TargetModel& set) {
+Tally TallyOf(const RsdSet& set) {
   Tally tally;
-  for (const Primitive& p : set.primitives) {
-    if (p.shape == Shape::kTriangle) ++tally.triangles;
-    if (p.shape == Shape::kQuadrilateral) ++tally.quadrilaterals;
-    if (p.shape == Shape::kLine) ++tally.lines;
+  for (const PolygonRecord& p : set.polygons) {
+    if (p.flag == static_cast<int32_t>(Shape::kTriangle)) ++tally.triangles;
+    if (p.flag == static_cast<int32_t>(Shape::kQuadrilateral)) ++tally.quadrilaterals;
+    if (p.flag == static_cast<int32_t>(Shape::kLine)) ++tally.lines;
   }
   return tally;
 }
 
-std::string Report(const ImportOptions& options, const std::vector<TargetModel>& sets,
-                   const std::vector<std::string>& rsdPaths, const TextureReport& textures,
-                   double scale, const std::vector<std::string>& notes) {
-  std::string out = "tmdtool import: " + options.model + " -> " +
-                    Plural(sets.size(), "RSD set", "RSD sets") + "\n";
-  out += "  scale " + FormatSixDigits(scale) +
-         (options.scale ? "\n" : " (the largest coordinate becomes 1024)\n");
-  for (size_t i = 0; i < sets.size(); ++i) {
-    Tally tally = TallyOf(sets[i]);
-    out += "  " + rsdPaths[i] + ": " + Plural(sets[i].positions.size(), "vertex", "vertices") +
-           ", " + Plural(sets[i].normals.size(), "normal", "normals") + ", " +
-           Plural(tally.triangles, "triangle", "triangles") + ", " +
-           Plural(tally.quadrilaterals, "quadrilateral", "quadrilaterals") + ", " +
-           Plural(tally.lines, "line", "lines") + ", " +
-           Plural(sets[i].groups.size(), "group", "groups") + "\n";
-  }
-  out += "  " + Plural(textures.count, "texture", "textures") + ": " +
-         std::to_string(textures.areaWords) + " frame-buffer words of images, " +
-         Plural(textures.clutRows, "CLUT row", "CLUT rows") + "\n";
-  for (const std::string& note : notes) out += note + "\n";
-  return out;
-}
+// The model read and carried through the passes, and what the report says of it.
+struct Converted {
+  TargetModel target;
+  double scale = 1;
+  TextureReport textures;
+  std::vector<std::string> notes;
+};
 
-void Import(const ImportOptions& options, std::string& out) {
-  OutputNames names = NamesFor(options.output);
+Converted ReadAndConvert(const ImportOptions& options) {
   SourceModel source = ReadModel(options.model);
-  std::vector<std::string> notes = source.notes;
+  Converted model;
+  model.notes = source.notes;
   size_t drawable = 0;
   for (const SourceGroup& group : source.groups) {
     for (const SourceMesh& mesh : group.meshes)
       drawable += mesh.triangles.size() + mesh.lines.size();
   }
   if (drawable == 0) throw ImportError(options.model + ": the scene holds no faces and no lines");
-  double scale = ChooseScale(source, options);
-  TextureReport textureReport;
-  std::vector<TargetTexture> textures = ConvertTextures(source, options, textureReport, notes);
-  TargetModel target = BuildTarget(source, scale, std::move(textures), options, notes);
+  model.scale = ChooseScale(source, options);
+  std::vector<TargetTexture> textures =
+      ConvertTextures(source, options, model.textures, model.notes);
+  model.target = BuildTarget(source, model.scale, std::move(textures), options, model.notes);
   source = SourceModel();  // the memory goes back before the next copies
-  if (!options.triangles) MergeQuadrilaterals(target);
-  std::vector<TargetModel> sets = SplitSets(target, options.split);
-  target = TargetModel();
+  if (!options.triangles) MergeQuadrilaterals(model.target);
+  return model;
+}
 
+// The sets, each named and spelt, and every one's TEX lines naming all the textures.
+std::vector<RsdSet> MakeSets(const TargetModel& target, const ImportOptions& options,
+                             const OutputNames& names) {
+  std::vector<RsdSet> sets = SplitSets(target, options.split);
+  RsdTextStyle style = ImportTextStyle(options.model);
+  for (size_t i = 0; i < sets.size(); ++i) {
+    sets[i].stem = names.fileStem + SetSuffix(i, sets.size());
+    sets[i].style = style;
+    for (size_t t = 0; t < target.textures.size(); ++t) sets[i].textures.push_back(t);
+  }
+  return sets;
+}
+
+// The TIM file of each texture, or an empty name for one without an image.
+std::vector<std::string> TimNames(const std::vector<TargetTexture>& textures,
+                                  const OutputNames& names) {
+  std::vector<std::string> timNames;
+  for (size_t t = 0; t < textures.size(); ++t) {
+    timNames.push_back(
+        textures[t].tim.empty() ? "" : names.fileStem + "_t" + std::to_string(t) + ".tim");
+  }
+  return timNames;
+}
+
+// The files to write: the TIM files, the sets' PLY, MAT and GRP files, the RSD files last;
+// their writers read `sets`, `textures` and `timNames`, which must outlive them. The RSD
+// files' paths go to `rsdPaths`.
+std::vector<PlannedFile> PlanFiles(const OutputNames& names, const std::vector<RsdSet>& sets,
+                                   const std::vector<TargetTexture>& textures,
+                                   const std::vector<std::string>& timNames,
+                                   std::vector<std::string>& rsdPaths) {
   std::vector<PlannedFile> files, rsdFiles;
-  std::vector<std::string> tims, rsdPaths;
-  for (size_t t = 0; t < sets.front().textures.size(); ++t) {
-    const TargetTexture& texture = sets.front().textures[t];
-    std::string name = names.fileStem + "_t" + std::to_string(t) + ".tim";
-    tims.push_back(texture.tim.empty() ? "" : name);
-    if (texture.tim.empty()) continue;
-    files.push_back({names.directory + name, [&texture](const TextSink& sink) {
-                       sink(std::string_view(reinterpret_cast<const char*>(texture.tim.data()),
-                                             texture.tim.size()));
+  for (size_t t = 0; t < textures.size(); ++t) {
+    if (timNames[t].empty()) continue;
+    const std::vector<uint8_t>& tim = textures[t].tim;
+    files.push_back({names.directory + timNames[t], [&tim](const TextSink& sink) {
+                       sink(
+                           std::string_view(reinterpret_cast<const char*>(tim.data()), tim.size()));
                      }});
   }
   for (size_t i = 0; i < sets.size(); ++i) {
-    std::string suffix = sets.size() == 1 ? "" : "_" + std::to_string(i);
-    RsdNames rsd;
-    rsd.ply = names.fileStem + suffix + ".ply";
-    rsd.mat = names.fileStem + suffix + ".mat";
-    rsd.grp = names.fileStem + suffix + ".grp";
-    rsd.tims = tims;
-    const TargetModel& set = sets[i];
-    files.push_back({names.directory + rsd.ply, [&set](const TextSink& s) { WritePly(set, s); }});
-    files.push_back({names.directory + rsd.mat, [&set](const TextSink& s) { WriteMat(set, s); }});
-    files.push_back({names.directory + rsd.grp, [&set](const TextSink& s) { WriteGrp(set, s); }});
-    std::string rsdPath = names.directory + names.stem + suffix + ".rsd";
-    rsdPaths.push_back(rsdPath);
-    std::string model = options.model;
-    rsdFiles.push_back({rsdPath, [rsd, model](const TextSink& s) { WriteRsd(rsd, model, s); }});
+    const RsdSet& set = sets[i];
+    for (RsdFile kind : {RsdFile::kPly, RsdFile::kMat, RsdFile::kGrp}) {
+      files.push_back({names.directory + RsdFileName(set, kind),
+                       [&set, kind](const TextSink& s) { WriteRsdFile(kind, set, {}, s); }});
+    }
+    rsdPaths.push_back(names.directory + names.stem + SetSuffix(i, sets.size()) +
+                       std::string(RsdFileExtension(RsdFile::kRsd)));
+    rsdFiles.push_back({rsdPaths.back(), [&set, &timNames](const TextSink& s) {
+                          WriteRsdFile(RsdFile::kRsd, set, timNames, s);
+                        }});
   }
   files.insert(files.end(), rsdFiles.begin(), rsdFiles.end());
-  // A Stanford PLY model imported as OUT.rsd would be replaced by OUT.ply.
+  return files;
+}
+
+// A Stanford PLY model imported as OUT.rsd would be replaced by OUT.ply.
+void RefuseReplacingModel(const std::vector<PlannedFile>& files, const std::string& model) {
   for (const PlannedFile& file : files) {
-    if (platform::SameExistingFile(file.path, options.model)) {
+    if (platform::SameExistingFile(file.path, model)) {
       throw ImportError(file.path + ": is the model file itself, which the import would replace",
                         2);
     }
   }
+}
+
+std::string Report(const ImportOptions& options, const Converted& model,
+                   const std::vector<RsdSet>& sets, const std::vector<std::string>& rsdPaths) {
+  std::string out = "tmdtool import: " + options.model + " -> " +
+                    Plural(sets.size(), "RSD set", "RSD sets") + "\n";
+  out += "  scale " + FormatSixDigits(model.scale) +
+         (options.scale ? "\n" : " (the largest coordinate becomes 1024)\n");
+  for (size_t i = 0; i < sets.size(); ++i) {
+    Tally tally = TallyOf(sets[i]);
+    out += "  " + rsdPaths[i] + ": " + Plural(sets[i].vertices.size(), "vertex", "vertices") +
+           ", " + Plural(sets[i].normals.size(), "normal", "normals") + ", " +
+           Plural(tally.triangles, "triangle", "triangles") + ", " +
+           Plural(tally.quadrilaterals, "quadrilateral", "quadrilaterals") + ", " +
+           Plural(tally.lines, "line", "lines") + ", " +
+           Plural(sets[i].groups.size(), "group", "groups") + "\n";
+  }
+  const TextureReport& textures = model.textures;
+  out += "  " + Plural(textures.count, "texture", "textures") + ": " +
+         std::to_string(textures.areaWords) + " frame-buffer words of images, " +
+         Plural(textures.clutRows, "CLUT row", "CLUT rows") + "\n";
+  for (const std::string& note : model.notes) out += note + "\n";
+  return out;
+}
+
+void Import(const ImportOptions& options, std::string& out) {
+  OutputNames names = NamesFor(options.output);
+  Converted model = ReadAndConvert(options);
+  std::vector<RsdSet> sets = MakeSets(model.target, options, names);
+  std::vector<TargetTexture> textures = std::move(model.target.textures);
+  model.target = TargetModel();
+  std::vector<std::string> timNames = TimNames(textures, names);
+  std::vector<std::string> rsdPaths;
+  std::vector<PlannedFile> files = PlanFiles(names, sets, textures, timNames, rsdPaths);
+  RefuseReplacingModel(files, options.model);
   // Removed again, the deepest first, when the import does not complete.
   MadeDirectories made;
   if (!names.directory.empty() && !platform::MakeDirectories(names.directory, &made.names)) {
     throw ImportError(names.directory + ": the directory cannot be created", 2);
   }
   // The report is made first: once the files are written nothing may run out of memory.
-  std::string report = Report(options, sets, rsdPaths, textureReport, scale, notes);
+  std::string report = Report(options, model, sets, rsdPaths);
   out.reserve(out.size() + report.size());
   WriteOutputFiles(files);
   made.keep = true;

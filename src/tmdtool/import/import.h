@@ -10,7 +10,7 @@
 namespace tamrosk2::tmdtool::import {
 
 // Reads options.model and writes the RSD set options.output names (with its PLY, MAT, GRP and
-// TIM files; with several sets OUT_0.rsd, OUT_1.rsd, ...). The report goes to `out`, the one
+// TIM files; with several sets OUT_00.rsd, OUT_01.rsd, ...). The report goes to `out`, the one
 // message of a failure to `err`. Returns the exit status: 0 success, 1 a model that cannot be
 // imported, 2 a file that cannot be read or written. A failed run leaves no file behind.
 int RunImport(const ImportOptions& options, std::string& out, std::string& err);

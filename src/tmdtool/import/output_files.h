@@ -5,7 +5,6 @@
 
 #include <vector>
 
-#include "tmdtool/import/rsd_writer.h"
 #include "tmdtool/util/file_io.h"
 
 namespace tamrosk2::tmdtool::import {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "format/rsd_set.h"
 #include "tmdtool/import/model.h"
 #include "tmdtool/import/options.h"
 
@@ -36,8 +37,9 @@ void MergeQuadrilaterals(TargetModel& model);
 
 // The RSD sets to write: one, or with `byTopLevel` one per top-level node that has
 // primitives; a set whose vertices or normals would not fit 16-bit indices is cut into
-// several. Each set has its own vertex and normal lists and its groups; all share the
-// surfaces; the first holds the textures. Never fails.
-std::vector<TargetModel> SplitSets(const TargetModel& model, bool byTopLevel);
+// several. Each set has its own vertex and normal lists, its groups, and a polygon line and a
+// MAT line for each primitive; the names, comments and TEX lines are left to the caller.
+// Never fails.
+std::vector<RsdSet> SplitSets(const TargetModel& model, bool byTopLevel);
 
 }  // namespace tamrosk2::tmdtool::import

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "tmdtool/import/passes.h"
+#include "tmdtool/import/rsd_lines.h"
 
 namespace tamrosk2::tmdtool::import {
 namespace {
@@ -19,7 +20,7 @@ class Splitter {
         normalMap_(model.normals.size(), kNone),
         groupMap_(model.groups.size(), kNone) {}
 
-  std::vector<TargetModel> Run() {
+  std::vector<RsdSet> Run() {
     uint32_t topLevel = kNone;
     for (const Primitive& primitive : model_.primitives) {
       uint32_t primitiveTop = model_.groups[primitive.group].topLevel;
@@ -35,7 +36,7 @@ class Splitter {
   int Count(const Primitive& p) const { return p.shape == Shape::kQuadrilateral ? 4 : 3; }
 
   bool Fits(const Primitive& p) {
-    size_t positions = sets_.back().positions.size(), normals = sets_.back().normals.size();
+    size_t positions = sets_.back().vertices.size(), normals = sets_.back().normals.size();
     bool lit = p.shape != Shape::kLine && model_.surfaces[p.surface].lit;
     for (int k = 0; k < Count(p); ++k) {
       positions += positionMap_[p.corners[k].position] == kNone;
@@ -51,28 +52,26 @@ class Splitter {
     touchedPositions_.clear();
     touchedNormals_.clear();
     touchedGroups_.clear();
-    TargetModel& set = sets_.emplace_back();
-    set.surfaces = model_.surfaces;
-    if (sets_.size() == 1) set.textures = model_.textures;  // the TIM files are written once
+    sets_.emplace_back();
   }
 
   static uint32_t Map(std::vector<uint32_t>& map, std::vector<uint32_t>& touched, uint32_t id,
-                      std::vector<Int3>& list, const Int3& value) {
+                      std::vector<VectorEntry>& list, const Int3& value) {
     if (map[id] == kNone) {
       map[id] = static_cast<uint32_t>(list.size());
       touched.push_back(id);
-      list.push_back(value);
+      list.push_back({value[0], value[1], value[2]});
     }
     return map[id];
   }
 
   void Add(Primitive p) {
-    TargetModel& set = sets_.back();
+    RsdSet& set = sets_.back();
     bool lines = p.shape == Shape::kLine;
     // A line uses two corners and no normal; the rest of its corners repeat its first.
     for (int k = 0; k < (lines ? 2 : Count(p)); ++k) {
       Corner& c = p.corners[k];
-      c.position = Map(positionMap_, touchedPositions_, c.position, set.positions,
+      c.position = Map(positionMap_, touchedPositions_, c.position, set.vertices,
                        model_.positions[c.position]);
       if (!lines && model_.surfaces[p.surface].lit) {
         c.normal =
@@ -83,25 +82,29 @@ class Splitter {
     }
     if (lines) p.corners[2] = p.corners[3] = p.corners[0];
     if (p.shape == Shape::kTriangle) p.corners[3] = p.corners[0];
+    // The groups' primitives follow each other, so counting them lists them in order.
     if (groupMap_[p.group] == kNone) {
       groupMap_[p.group] = static_cast<uint32_t>(set.groups.size());
       touchedGroups_.push_back(p.group);
-      set.groups.push_back(model_.groups[p.group]);
+      set.groups.push_back(0);
+      set.groupNames.push_back(model_.groups[p.group].name);
     }
-    p.group = groupMap_[p.group];
-    set.primitives.push_back(p);
+    ++set.groups[groupMap_[p.group]];
+    const Surface& surface = model_.surfaces[p.surface];
+    set.materials.push_back(MaterialLine(p, surface, static_cast<int32_t>(set.polygons.size())));
+    set.polygons.push_back(PolygonLine(p));
   }
 
   const TargetModel& model_;
   bool byTopLevel_;
   std::vector<uint32_t> positionMap_, normalMap_, groupMap_;
   std::vector<uint32_t> touchedPositions_, touchedNormals_, touchedGroups_;
-  std::vector<TargetModel> sets_;
+  std::vector<RsdSet> sets_;
 };
 
 }  // namespace
 
-std::vector<TargetModel> SplitSets(const TargetModel& model, bool byTopLevel) {
+std::vector<RsdSet> SplitSets(const TargetModel& model, bool byTopLevel) {
   return Splitter(model, byTopLevel).Run();
 }
 

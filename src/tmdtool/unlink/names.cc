@@ -3,13 +3,6 @@
 
 namespace tamrosk2::tmdtool {
 
-std::string NumberSuffix(size_t index, size_t count) {
-  size_t digits = 2;
-  for (size_t n = count > 0 ? count - 1 : 0; n >= 100; n /= 10) ++digits;
-  std::string number = std::to_string(index);
-  return std::string(digits > number.size() ? digits - number.size() : 0, '0') + number;
-}
-
 // The RSD lines hand a name to the linker unchanged, so it holds no comment sign or line end,
 // begins with nothing that the value scan skips, and has no directory part.
 std::string NameProblem(const std::string& name) {

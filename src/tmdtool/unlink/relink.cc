@@ -42,8 +42,8 @@ std::string IndexFault(const RsdSet& set) {
   return {};
 }
 
-void PutVectors(const std::vector<Vector3>& vectors, std::vector<uint8_t>& out) {
-  for (const Vector3& v : vectors) {
+void PutVectors(const std::vector<VectorEntry>& vectors, std::vector<uint8_t>& out) {
+  for (const VectorEntry& v : vectors) {
     size_t at = out.size();
     out.resize(at + kVectorEntryBytes);
     PutVectorEntry({v.x, v.y, v.z}, &out[at]);

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The text of an RSD set's files, written the way the linker's readers read it back.
+// The files of the unlinker's RSD sets, their text written by the one writer of RSD text
+// (format/rsd_text.h) in the unlinker's spelling.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "format/rsd_set.h"
 #include "tmdtool/unlink/rsd_set.h"
 
 namespace tamrosk2::tmdtool {
 
-std::string RsdText(const RsdSet& set, const std::vector<SetTim>& tims);
-std::string PlyText(const RsdSet& set);
-std::string MatText(const RsdSet& set);
-std::string GrpText(const RsdSet& set);
+// The comments and spelling of the sets the unlinker writes. Never fails.
+RsdTextStyle UnlinkTextStyle();
 
 struct SetFile {
   std::string name;

@@ -10,6 +10,7 @@
 #include "tmdtool/unlink/names.h"
 #include "tmdtool/unlink/packet_text.h"
 #include "tmdtool/unlink/relink.h"
+#include "tmdtool/unlink/set_text.h"
 #include "tmdtool/unlink/tim_files.h"
 #include "tmdtool/util/text_format.h"
 
@@ -40,16 +41,15 @@ std::string PacketPlace(const SourcePacket& p) {
 }
 
 void ReadVectors(const TmdFile& file, uint32_t offset, uint32_t count, const std::string& what,
-                 std::vector<Vector3>& out, std::vector<std::string>& diffs) {
+                 std::vector<VectorEntry>& out, std::vector<std::string>& diffs) {
   out.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
     Vector3 v = *file.VectorAt(offset, i);
     if (v.pad != 0) {
       diffs.push_back(what + " " + std::to_string(i) + ": pad " + Hex(v.pad, 4) +
                       ", which the linker writes as 0");
-      v.pad = 0;
     }
-    out.push_back(v);
+    out.push_back({v.x, v.y, v.z});
   }
 }
 
@@ -177,6 +177,7 @@ RsdSet BuildSet(const TmdFile& file, SetSource& source,
                 const std::vector<std::vector<RawPacket>>& objectPackets, bool grouped,
                 TextureChooser& chooser, UnlinkResult& result) {
   RsdSet set;
+  set.style = UnlinkTextStyle();
   std::unordered_map<size_t, size_t> slots;  // TIM file -> TEX line
   std::string place = source.objects.empty()
                           ? std::string("entries that no object names, ")
@@ -219,11 +220,11 @@ RsdSet BuildSet(const TmdFile& file, SetSource& source,
 bool NameFiles(const std::string& stem, UnlinkResult& result) {
   std::vector<RsdSet>& sets = result.sets;
   for (size_t s = 0; s < sets.size(); ++s) {
-    sets[s].stem = sets.size() == 1 ? stem : stem + "_" + NumberSuffix(s, sets.size());
+    sets[s].stem = stem + SetSuffix(s, sets.size());
   }
   std::vector<std::pair<std::string, std::string>> names;  // lowercased, as written
   for (const RsdSet& set : sets) {
-    for (const char* ext : {".rsd", ".ply", ".mat", ".grp"}) names.push_back({"", set.stem + ext});
+    for (RsdFile kind : kRsdFilesInOrder) names.push_back({"", RsdFileName(set, kind)});
   }
   for (const SetTim& tim : result.tims) {
     if (std::string problem = NameProblem(tim.name); !problem.empty()) {

@@ -31,20 +31,6 @@ std::string FormatSixDigits(double value) {
   return buffer;
 }
 
-std::string FixedPointText(int32_t value) {
-  int32_t magnitude = std::abs(value);
-  // 1 / 4096 = 0.000244140625: twelve decimals hold every fraction exactly.
-  std::string text = (value < 0 ? "-" : "") + std::to_string(magnitude / 4096);
-  int64_t fraction = int64_t{magnitude % 4096} * 244140625;
-  if (fraction != 0) {
-    std::string digits = std::to_string(fraction);
-    digits.insert(0, 12 - digits.size(), '0');
-    digits.erase(digits.find_last_not_of('0') + 1);
-    text += "." + digits;
-  }
-  return text;
-}
-
 std::string Plural(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }

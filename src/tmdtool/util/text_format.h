@@ -19,11 +19,6 @@ std::string FormatFixed4(double value);
 // Never fails.
 std::string FormatSixDigits(double value);
 
-// A 12-bit fixed-point value as the exact decimal of value / 4096 ("0.5", "-0.000244140625",
-// "-8"): the linker multiplies it by 4096 and truncates, which gives the value back. Never
-// fails.
-std::string FixedPointText(int32_t value);
-
 // "1 vertex", "2 vertices": the count and the word for it. Never fails.
 std::string Plural(size_t n, const char* one, const char* many);
 

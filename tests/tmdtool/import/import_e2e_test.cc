@@ -293,12 +293,12 @@ TEST(Import, ConcaveOrFoldedPairsStayTriangles) {
 TEST(Import, ASetBeyondSixteenBitIndicesIsCutIntoSeveral) {
   TempDir dir;
   WriteFile(dir.Join("big.obj"), ObjGrid(260));  // 67,081 vertices
-  ToolRun run = ImportAndLink(dir, {"import", "big.obj", "big.rsd"}, "big_1");
+  ToolRun run = ImportAndLink(dir, {"import", "big.obj", "big.rsd"}, "big_01");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("-> 2 RSD sets"), std::string::npos) << run.out;
   EXPECT_FALSE(FileExists(dir.Join("big.rsd")));
   // Both link, together too.
-  EXPECT_EQ(RunTamrosk2(dir.path(), {"-o", "both.tmd", "big_0", "big_1"}).status, 0);
+  EXPECT_EQ(RunTamrosk2(dir.path(), {"-o", "both.tmd", "big_00", "big_01"}).status, 0);
   ToolRun check = RunTmdtool(dir.path(), {"check", "both.tmd"});
   EXPECT_NE(check.out.find("2 objects, 67600 packets: 0 errors"), std::string::npos) << check.out;
 }
@@ -308,10 +308,10 @@ TEST(Import, SplitMakesASetOfEachTopLevelNode) {
   GltfMesh b{{2, 0, 0, 3, 0, 0, 2, 1, 0}, {}, {}, {0, 1, 2}, 0, "b"};
   TempDir dir;
   WriteFile(dir.Join("two.gltf"), Gltf({a, b}, "[{}]"));
-  ToolRun run = ImportAndLink(dir, {"import", "two.gltf", "two.rsd", "--split"}, "two_1");
+  ToolRun run = ImportAndLink(dir, {"import", "two.gltf", "two.rsd", "--split"}, "two_01");
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find("  two_0.rsd: 3 vertices, 1 normal, 1 triangle"), std::string::npos);
-  EXPECT_NE(run.out.find("  two_1.rsd: 3 vertices, 1 normal, 1 triangle"), std::string::npos);
+  EXPECT_NE(run.out.find("  two_00.rsd: 3 vertices, 1 normal, 1 triangle"), std::string::npos);
+  EXPECT_NE(run.out.find("  two_01.rsd: 3 vertices, 1 normal, 1 triangle"), std::string::npos);
 }
 
 TEST(Import, TexturedCubeGetsATimImageInTheRegionAndCoordinatesFromTheImagesCorner) {

@@ -7,7 +7,6 @@
 
 #include "tmdtool/tmd_fixture.h"
 #include "tmdtool/unlink/set_text.h"
-#include "tmdtool/util/text_format.h"
 
 namespace tamrosk2::tmdtool {
 namespace {
@@ -30,6 +29,14 @@ uint32_t GetWord(const std::string& bytes, size_t offset) {
          static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + 3])) << 24;
 }
 
+// The text of the set's file `name`, as the unlinker would write it.
+std::string FileText(const UnlinkResult& result, const std::string& name) {
+  for (const SetFile& file : SetFiles(result.sets, result.tims)) {
+    if (file.name == name) return file.bytes;
+  }
+  return "(no file " + name + ")";
+}
+
 std::string AllDifferences(const UnlinkResult& result) {
   std::string text;
   for (const std::string& d : result.differences) text += d + "\n";
@@ -49,38 +56,23 @@ TEST(Unlink, WritesEachPacketAsOnePolygonLineAndOneMatLine) {
   ASSERT_EQ(result.tims.size(), 2u);
   EXPECT_EQ(result.tims[0].name, "m_tex00.tim");
   EXPECT_EQ(result.tims[0].source, "");
-  EXPECT_EQ(PlyText(result.sets[0]),
+  EXPECT_EQ(FileText(result, "m_00.ply"),
             "# vertices, normals, polygons\n4 1 2\n# vertices\n0 0 0\n100 0 0\n0 100 0\n"
             "100 100 0\n# normals\n0 0 -1\n"
             "# polygons: kind, 4 vertex indices, 4 normal indices\n"
             "1 0 1 2 3 0 0 0 0\n0 0 1 2 0 0 0 0 0\n");
   // Lit flat quadrilateral of material C; unlit textured triangle with a placeholder U3 V3.
-  EXPECT_EQ(MatText(result.sets[0]),
+  EXPECT_EQ(FileText(result, "m_00.mat"),
             "# materials\n2\n0 0 F C 200 40 40\n1 1 F T 0 0 0 16 0 0 16 0 0 128 128 128\n");
   // Two-colour line; free-size sprite with its width and height as vertex indices 1 and 2.
-  EXPECT_EQ(MatText(result.sets[1]), "# materials\n2\n0 0 F G 255 0 0 0 0 255\n1 0 F T 0 0 0\n");
-  EXPECT_NE(PlyText(result.sets[1]).find("\n2 0 1 0 0 0 0 0 0\n3 2 32 24 0 0 0 0 0\n"),
+  EXPECT_EQ(FileText(result, "m_01.mat"),
+            "# materials\n2\n0 0 F G 255 0 0 0 0 255\n1 0 F T 0 0 0\n");
+  EXPECT_NE(FileText(result, "m_01.ply").find("\n2 0 1 0 0 0 0 0 0\n3 2 32 24 0 0 0 0 0\n"),
             std::string::npos);
-  EXPECT_EQ(GrpText(result.sets[0]), "# groups\n1\ngroup0 1 2\n0-1\n");
-  EXPECT_EQ(RsdText(result.sets[1], result.tims),
+  EXPECT_EQ(FileText(result, "m_00.grp"), "# groups\n1\ngroup0 1 2\n0-1\n");
+  EXPECT_EQ(FileText(result, "m_01.rsd"),
             "# RSD set written by tmdtool unlink\nPLY=m_01.ply\nMAT=m_01.mat\nGRP=m_01.grp\n"
             "NTEX=1\nTEX[0]=m_tex01.tim\n");
-}
-
-TEST(Unlink, NormalsAreExactFractionsOf4096) {
-  struct Case {
-    int16_t value;
-    const char* text;
-  } cases[] = {{0, "0"},
-               {4096, "1"},
-               {-4096, "-1"},
-               {2048, "0.5"},
-               {1, "0.000244140625"},
-               {-4095, "-0.999755859375"},
-               {32767, "7.999755859375"},
-               {-32768, "-8"},
-               {-1024, "-0.25"}};
-  for (const Case& c : cases) EXPECT_EQ(FixedPointText(c.value), c.text) << c.value;
 }
 
 // A --tim image of the first packet's pair at (648, 16) in its 4-bit page: coordinates count
@@ -252,7 +244,7 @@ TEST(Unlink, GroupedRunsShareOneSet) {
   ASSERT_EQ(result.sets.size(), 1u);
   EXPECT_EQ(result.sets[0].stem, "m");
   EXPECT_EQ(result.sets[0].groups, (std::vector<uint32_t>{2, 2}));
-  EXPECT_EQ(GrpText(result.sets[0]), "# groups\n2\ngroup0 1 2\n0-1\ngroup1 1 2\n2-3\n");
+  EXPECT_EQ(FileText(result, "m.grp"), "# groups\n2\ngroup0 1 2\n0-1\ngroup1 1 2\n2-3\n");
   // Without --grouped each object has its own copy of the vertices, which the file has not.
   UnlinkResult ungrouped = UnlinkBytes(bytes);
   EXPECT_NE(AllDifferences(ungrouped), "");

@@ -1,41 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The numbers and lines of the RSD text writer: normals that the linker's x 4096 reads back
-// exactly, and a MAT line for each way a polygon is drawn.
-#include "tmdtool/import/rsd_writer.h"
+// The importer's MAT line for each way a polygon is drawn.
+#include "tmdtool/import/rsd_lines.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdlib>
-
-#include "tmdtool/util/text_format.h"
+#include "format/rsd_text.h"
 
 namespace tamrosk2::tmdtool::import {
 namespace {
 
-TEST(RsdWriter, EveryNormalComponentReadsBackExactlyInTheLinkersNumberGrammar) {
-  EXPECT_EQ(FixedPointText(0), "0");
-  EXPECT_EQ(FixedPointText(2048), "0.5");
-  EXPECT_EQ(FixedPointText(4096), "1");
-  EXPECT_EQ(FixedPointText(-4095), "-0.999755859375");
-  EXPECT_EQ(FixedPointText(-1), "-0.000244140625");
-  for (int n = -4096; n <= 4096; ++n) {
-    std::string text = FixedPointText(n);
-    ASSERT_LT(text.size(), 20u) << n;
-    ASSERT_TRUE(std::isdigit(static_cast<unsigned char>(text[text[0] == '-' ? 1 : 0]))) << text;
-    ASSERT_EQ(text.find_first_of("eE"), std::string::npos) << text;
-    // The linker multiplies by 4096 and truncates toward zero.
-    ASSERT_EQ(static_cast<int>(std::trunc(std::strtod(text.c_str(), nullptr) * 4096.0)), n) << text;
+// The MAT file of the primitives, without comments.
+std::string Mat(const TargetModel& model) {
+  RsdSet set;
+  for (const Primitive& p : model.primitives) {
+    set.materials.push_back(
+        MaterialLine(p, model.surfaces[p.surface], static_cast<int32_t>(set.materials.size())));
   }
+  return RsdFileText(RsdFile::kMat, set);
 }
 
-std::string Mat(const TargetModel& set) {
-  std::string text;
-  WriteMat(set, [&](std::string_view piece) { text += piece; });
-  return text.substr(text.find('\n', text.find('\n') + 1) + 1);  // from the count line on
-}
-
-TEST(RsdWriter, MaterialLinesForEachWayAPolygonIsDrawn) {
+TEST(RsdLines, MaterialLinesForEachWayAPolygonIsDrawn) {
   TargetModel set;
   Rgb8 red{255, 0, 0}, blue{0, 0, 255};
   set.surfaces = {
