@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -11,14 +10,6 @@
 
 #include "linker/run/fault.h"
 #include "platform/terminal.h"
-
-#if defined(_WIN32)
-#include <io.h>
-#define TAMROSK2_WRITE _write
-#else
-#include <unistd.h>
-#define TAMROSK2_WRITE ::write
-#endif
 
 namespace tamrosk2 {
 namespace {
@@ -317,17 +308,7 @@ void Console::FlushWith(std::string_view bytes) {
 }
 
 void Console::WriteOut(std::string_view bytes) {
-  size_t done = 0;
-  while (!broken_ && done < bytes.size()) {
-    auto written =
-        TAMROSK2_WRITE(fd_, bytes.data() + done, static_cast<unsigned>(bytes.size() - done));
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      broken_ = true;
-    } else {
-      done += static_cast<size_t>(written);
-    }
-  }
+  if (!broken_ && !platform::WriteToDescriptor(fd_, bytes)) broken_ = true;
 }
 
 }  // namespace tamrosk2
