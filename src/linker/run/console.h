@@ -44,7 +44,8 @@ class ProgressLine {
   // The lines of FormatRun for counts done_ + step, done_ + 2 * step, ... (`lines` of them,
   // step below ten and every count below 2^31) from a line already formatted: a carry through
   // the last digit while the counts are below 100, CountOnInPairs from there. Return the end
-  // of the last line. Cannot fail.
+  // of the last line. Cannot fail. Apart from FormatRun at no cost: bench/run --compare at
+  // scale 1, 507.7 against 508.9 million instructions ungrouped, 533.0 against 534.2 grouped.
   char* CountOn(uint32_t step, size_t lines, char* out);
   char* CountOnInPairs(uint32_t step, size_t lines, char* out);
   // Adds one to the digit left of text_[k], carrying on into the blanks (zeros that do not
