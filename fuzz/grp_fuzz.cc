@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tamrosk2::RunOptions options;
   options.groupMode = 1;
   tamrosk2::Console console;
-  tamrosk2::RunContext context{options, console};
+  tamrosk2::RunContext context{options, console, tamrosk2::platform::RealFiles()};
   std::unique_ptr<tamrosk2::platform::OutputFile> out =
       tamrosk2::platform::OutputFile::Create("~grp.tmp");
   TAMROSK2_FUZZ_CHECK(out != nullptr, "scratch file");

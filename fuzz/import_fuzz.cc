@@ -17,6 +17,7 @@
 #include "fuzz_support.h"
 #include "linker/driver/run.h"
 #include "linker/run/console.h"
+#include "platform/file_system.h"
 #include "tmdtool/image/png_codec.h"
 #include "tmdtool/import/import.h"
 #include "tmdtool/import/model_fixture.h"
@@ -199,7 +200,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TAMROSK2_FUZZ_CHECK(rsd.size() < 4 || rsd.substr(rsd.size() - 4) != ".tmp", rsd);
     if (rsd.size() < 4 || rsd.substr(rsd.size() - 4) != ".rsd") continue;
     tamrosk2::Console console;
-    int linked = tamrosk2::Run({"-o", "m.tmd", "out\\" + rsd}, console);
+    int linked =
+        tamrosk2::Run({"-o", "m.tmd", "out\\" + rsd}, console, tamrosk2::platform::RealFiles());
     iteration.directory().Enter();
     TAMROSK2_FUZZ_CHECK(linked == 0, "the linker links " + rsd + ": " + console.captured());
   }

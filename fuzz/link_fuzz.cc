@@ -17,6 +17,7 @@
 #include "fuzz_support.h"
 #include "linker/driver/run.h"
 #include "linker/run/console.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (bits & 32) args.push_back((bits & 16) ? "m" : "sub\\m");
 
   tamrosk2::Console console;
-  int status = tamrosk2::Run(args, console);
+  int status = tamrosk2::Run(args, console, tamrosk2::platform::RealFiles());
   directory.Enter();
   const std::string& printed = console.captured();
   TAMROSK2_FUZZ_CHECK(status == 0 || status == 1, "exit status 0 or 1");

@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   tamrosk2::RunOptions options;
   tamrosk2::Console console;
-  tamrosk2::RunContext context{options, console};
+  tamrosk2::RunContext context{options, console, tamrosk2::platform::RealFiles()};
   std::array<std::unique_ptr<OutputFile>, 3> scratch;
   for (size_t i = 0; i < scratch.size(); ++i) {
     scratch[i] = OutputFile::Create(tamrosk2::kScratchNames[i]);

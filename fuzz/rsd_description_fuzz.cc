@@ -34,7 +34,7 @@ void ReadOnce(std::string_view description, bool grouped) {
   tamrosk2::RunOptions options;
   options.groupMode = grouped ? 1 : 0;
   tamrosk2::Console console;
-  tamrosk2::RunContext context{options, console};
+  tamrosk2::RunContext context{options, console, tamrosk2::platform::RealFiles()};
   std::array<std::unique_ptr<tamrosk2::platform::OutputFile>, 4> scratch;
   for (size_t i = 0; i < scratch.size(); ++i) {
     scratch[i] = tamrosk2::platform::OutputFile::Create(tamrosk2::kScratchNames[i]);

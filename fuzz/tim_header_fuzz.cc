@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::optional<uint64_t> needed = HeaderBytes(tim);
   bool complete = needed && *needed <= size;
   try {
-    std::optional<tamrosk2::TextureEntry> entry = tamrosk2::ReadTextureEntry("TEX[0] = t.tim");
+    std::optional<tamrosk2::TextureEntry> entry =
+        tamrosk2::ReadTextureEntry("TEX[0] = t.tim", tamrosk2::platform::RealFiles());
     TAMROSK2_FUZZ_CHECK(complete, "a file without all its headers is refused");
     TAMROSK2_FUZZ_CHECK(entry.has_value(), "a TEX line naming a file yields an entry");
     TAMROSK2_FUZZ_CHECK((entry->texturePage & 0xFE60) == 0, "page id bits 5, 6, 9-15 are 0");

@@ -129,22 +129,13 @@ class OutputFile {
   // Returns nullptr for such a link.
   static std::unique_ptr<OutputFile> CreateScratch(std::string_view path);
 
-  // Creates a file that takes the name `path` only at Commit(): it is written under a new
-  // temporary name beside it, so that a fault, a failed write or a lack of memory never
-  // leaves a partial file (one destroyed without Commit() is deleted). A name that is taken
-  // by something other than a regular file (a device, a pipe, a symbolic link) is written in
-  // place, as Create writes it. Returns nullptr when the file cannot be created; without the
-  // memory for it, throws std::bad_alloc before any file exists.
-  static std::unique_ptr<OutputFile> CreateReplacing(std::string_view path);
-
   // A file held in memory, for tests: what is flushed is appended to `contents`, and a write
   // beyond `limit` bytes in all fails like one to a full disk. Never fails.
   static std::unique_ptr<OutputFile> InMemory(std::shared_ptr<std::string> contents,
                                               std::string_view name, uint64_t limit);
 
   // Flushes and closes; a file that is destroyed without Close() is still flushed, so that
-  // what a run wrote before a fault is in the file it leaves behind. A file of
-  // CreateReplacing that was not committed is deleted instead.
+  // what a run wrote before a fault is in the file it leaves behind.
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -156,11 +147,6 @@ class OutputFile {
 
   // Flushes and closes the file. Returns false when any write, the flush or the close failed.
   bool Close();
-
-  // Closes the file and gives a file of CreateReplacing its name, replacing any file of that
-  // name. Returns false, deleting the temporary file, when any write, the close or the renaming
-  // failed. Takes no memory.
-  bool Commit();
 
   bool failed() const { return failed_; }
   const std::string& name() const { return name_; }
@@ -177,11 +163,6 @@ class OutputFile {
   // The system's part: its write call, and its close. Return false on failure.
   bool WriteToSystem(const uint8_t* data, size_t size);
   bool CloseSystemFile();
-  // Deleting and renaming the temporary file of CreateReplacing by native name, through the
-  // system's calls alone: they take no memory. Return false on failure.
-  static bool DeleteTemporary(const char* native);
-  static bool RenameTemporary(const char* from, const char* to);
-
   static constexpr size_t kBufferSize = 64 * 1024;
 
   intptr_t handle_;
@@ -189,10 +170,6 @@ class OutputFile {
   std::vector<uint8_t> buffer_;
   size_t used_ = 0;
   bool failed_ = false;
-  // For CreateReplacing: the native names of the file being written and of the file it
-  // becomes, made before the file exists so that deleting or renaming it takes no memory.
-  std::string temporary_;
-  std::string final_;
   std::shared_ptr<std::string> memory_;  // the contents of a file held in memory
   uint64_t memoryLimit_ = 0;
 };
@@ -252,6 +229,17 @@ bool DeleteFile(std::string_view path);
 // reader sees either the old file or the whole new one. Both names as given. Returns false
 // when it could not be renamed (the file then keeps its old name). Takes no memory on POSIX.
 bool RenameFile(std::string_view from, std::string_view to);
+
+// What a name stands for, as the name itself shows it: a symbolic link is not followed.
+enum class FileKind {
+  kNone,       // nothing of that name (or it cannot be looked at)
+  kRegular,    // a regular file
+  kDirectory,  // a directory
+  kOther,      // a device, a pipe, a socket or a symbolic link (Windows: a reparse point)
+};
+
+// The kind of `path` (its name as given). Cannot fail: what cannot be looked at is kNone.
+FileKind KindOf(std::string_view path);
 
 // Creates the directory `path` (its parent must exist). Returns false when it could not be
 // created, an existing directory of that name included.

@@ -267,31 +267,6 @@ std::unique_ptr<OutputFile> OutputFile::CreateWithFlags(std::string_view path, i
   return file;
 }
 
-std::unique_ptr<OutputFile> OutputFile::CreateReplacing(std::string_view path) {
-  std::string native = NativePath(path);
-  if (native.empty()) return nullptr;
-  struct stat info;
-  if (lstat(native.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return Create(path);
-  std::unique_ptr<OutputFile> file(new OutputFile(-1, std::string(path)));
-  file->temporary_ = native + ".XXXXXX";
-  file->final_ = std::move(native);
-  int fd = mkostemp(file->temporary_.data(), O_CLOEXEC);
-  if (fd < 0) {
-    file->temporary_.clear();
-    return nullptr;
-  }
-  // A temporary file is its owner's alone; the finished one gets the rights of a new file.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  file->handle_ = fd;
-  return file;
-}
-
-bool OutputFile::DeleteTemporary(const char* native) { return unlink(native) == 0; }
-
-bool OutputFile::RenameTemporary(const char* from, const char* to) { return rename(from, to) == 0; }
-
 bool OutputFile::WriteToSystem(const uint8_t* data, size_t size) {
   return WriteAll(static_cast<int>(handle_), data, size);
 }
@@ -397,6 +372,13 @@ bool RenameFile(std::string_view from, std::string_view to) {
   NativeName source(from), target(to);
   return source.get() != nullptr && target.get() != nullptr &&
          rename(source.get(), target.get()) == 0;
+}
+
+FileKind KindOf(std::string_view path) {
+  struct stat info;
+  if (path.empty() || lstat(NativePath(path).c_str(), &info) != 0) return FileKind::kNone;
+  if (S_ISREG(info.st_mode)) return FileKind::kRegular;
+  return S_ISDIR(info.st_mode) ? FileKind::kDirectory : FileKind::kOther;
 }
 
 bool MakeDirectory(std::string_view path) { return mkdir(NativePath(path).c_str(), 0777) == 0; }

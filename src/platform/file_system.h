@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The file system as a run sees it: every operation that opens, creates, deletes or looks up
-// a file, changes or saves the working directory, or takes one of the run's locks goes
-// through this one small interface, which the run's RunContext carries. The real one
+// The file system as a program sees it: every operation that opens, creates, deletes or looks
+// up a file, makes or removes a directory, changes or saves the working directory, or takes
+// one of the run's locks goes through this one small interface, which the linker's RunContext
+// carries. The real one
 // (RealFiles) is the file layer of file.h; MemoryFileSystem (memory_file_system.h) holds
 // files in memory for tests, with failures on demand.
 #pragma once
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file.h"
 
@@ -39,6 +41,22 @@ class FileSystem {
   // Gives the file `from` the name `to` in one step, replacing a file of that name, as
   // RenameFile; false when that fails.
   virtual bool Rename(std::string_view from, std::string_view to) = 0;
+
+  // What `path` stands for, as KindOf tells it; kNone when it cannot be looked at.
+  virtual FileKind KindOf(std::string_view path) = 0;
+
+  // Creates the directory `path` (its parent must exist), as MakeDirectory; false when that
+  // fails, an existing directory of that name included.
+  virtual bool MakeDirectory(std::string_view path) = 0;
+
+  // Creates `path` and every directory missing above it, as MakeDirectories, appending the
+  // names made to `created` (the topmost first) where one is given; false when it is not a
+  // directory afterwards.
+  virtual bool MakeDirectories(std::string_view path, std::vector<std::string>* created) = 0;
+
+  // Removes the empty directory `path`; false when it could not be removed, one that holds
+  // anything included.
+  virtual bool RemoveDirectory(std::string_view path) = 0;
 
   // The working directory, or nothing when it cannot be told.
   virtual std::optional<std::string> CurrentDirectory() = 0;

@@ -382,40 +382,6 @@ std::unique_ptr<OutputFile> OutputFile::Create(std::string_view path) {
   return file;
 }
 
-std::unique_ptr<OutputFile> OutputFile::CreateReplacing(std::string_view path) {
-  std::string native = NativePath(path);
-  if (native.empty()) return nullptr;
-  DWORD attributes = GetFileAttributesA(native.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes &
-       (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE))) {
-    return Create(path);
-  }
-  std::unique_ptr<OutputFile> file(new OutputFile(kNoHandle, std::string(path)));
-  file->final_ = native;
-  // A name of this process's own that no other file has: the process id and a counter.
-  static unsigned counter = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    file->temporary_ = native + "." + std::to_string(GetCurrentProcessId()) + "-" +
-                       std::to_string(counter++) + ".tmp";
-    HANDLE handle = CreateFileA(file->temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) {
-      file->handle_ = ToInt(handle);
-      return file;
-    }
-    if (GetLastError() != ERROR_FILE_EXISTS) break;
-  }
-  file->temporary_.clear();
-  return nullptr;
-}
-
-bool OutputFile::DeleteTemporary(const char* native) { return DeleteFileA(native) != 0; }
-
-bool OutputFile::RenameTemporary(const char* from, const char* to) {
-  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
-}
-
 std::unique_ptr<OutputFile> OutputFile::CreateScratch(std::string_view path) {
   // A symbolic link or junction of the scratch file's name is refused, not followed.
   DWORD attributes = GetFileAttributesA(NativePath(path).c_str());
@@ -487,6 +453,16 @@ bool RenameFile(std::string_view from, std::string_view to) {
   std::wstring wideFrom = LongForm(nativeFrom), wideTo = LongForm(nativeTo);
   return !wideFrom.empty() && !wideTo.empty() &&
          MoveFileExW(wideFrom.c_str(), wideTo.c_str(), kReplace) != 0;
+}
+
+FileKind KindOf(std::string_view path) {
+  std::string native = NativePath(path);
+  if (native.empty()) return FileKind::kNone;
+  DWORD attributes = FitsAnsiCalls(native) ? GetFileAttributesA(native.c_str())
+                                           : GetFileAttributesW(LongForm(native).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::kNone;
+  if (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) return FileKind::kOther;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::kDirectory : FileKind::kRegular;
 }
 
 bool MakeDirectory(std::string_view path) {

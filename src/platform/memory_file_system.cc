@@ -43,11 +43,20 @@ void MemoryFileSystem::CutReads(std::string_view path, uint64_t bytes) {
 }
 
 bool MemoryFileSystem::IsDirectory(const std::string& absolute) const {
-  if (directories_.count(absolute) != 0) return true;
-  // A directory that holds a file.
+  // One that was added, or one that holds a file.
+  return directories_.count(absolute) != 0 || HoldsFile(absolute);
+}
+
+bool MemoryFileSystem::HoldsFile(const std::string& absolute) const {
   std::string prefix = absolute == "/" ? "/" : absolute + "/";
   auto next = files_.lower_bound(prefix);
-  return next != files_.end() && next->first.compare(0, prefix.size(), prefix) == 0;
+  return next != files_.end() && next->first.starts_with(prefix);
+}
+
+bool MemoryFileSystem::HoldsAnything(const std::string& absolute) const {
+  std::string prefix = absolute == "/" ? "/" : absolute + "/";
+  auto next = directories_.upper_bound(prefix);
+  return HoldsFile(absolute) || (next != directories_.end() && next->starts_with(prefix));
 }
 
 std::unique_ptr<InputFile> MemoryFileSystem::OpenInput(std::string_view path) {
@@ -94,13 +103,49 @@ bool MemoryFileSystem::Delete(std::string_view path) {
 bool MemoryFileSystem::Rename(std::string_view from, std::string_view to) {
   std::string source = Absolute(from), target = Absolute(to);
   auto found = files_.find(source);
-  if (found == files_.end() || failing_.count(source) != 0 || failing_.count(target) != 0) {
+  if (found == files_.end() || failing_.count(source) != 0 || failing_.count(target) != 0 ||
+      (files_.count(target) == 0 && IsDirectory(target))) {
     return false;
   }
   std::shared_ptr<std::string> contents = found->second;
   files_.erase(found);
   files_[target] = std::move(contents);
   return true;
+}
+
+FileKind MemoryFileSystem::KindOf(std::string_view path) {
+  std::string absolute = Absolute(path);
+  if (files_.count(absolute) != 0) return FileKind::kRegular;
+  return IsDirectory(absolute) ? FileKind::kDirectory : FileKind::kNone;
+}
+
+bool MemoryFileSystem::MakeDirectory(std::string_view path) {
+  std::string absolute = Absolute(path);
+  std::string parent = absolute.substr(0, std::max<size_t>(absolute.rfind('/'), 1));
+  if (failing_.count(absolute) != 0 || KindOf(absolute) != FileKind::kNone ||
+      !IsDirectory(parent)) {
+    return false;
+  }
+  directories_.insert(absolute);
+  return true;
+}
+
+bool MemoryFileSystem::MakeDirectories(std::string_view path, std::vector<std::string>* created) {
+  std::vector<std::string> names = ResolvedComponents(Absolute(path));
+  std::string at;
+  for (size_t i = 1; i < names.size(); ++i) {
+    at += "/" + names[i];
+    if (IsDirectory(at)) continue;
+    if (!MakeDirectory(at)) return false;
+    if (created != nullptr) created->push_back(at);
+  }
+  return true;
+}
+
+bool MemoryFileSystem::RemoveDirectory(std::string_view path) {
+  std::string absolute = Absolute(path);
+  if (failing_.count(absolute) != 0 || HoldsAnything(absolute)) return false;
+  return absolute != "/" && directories_.erase(absolute) != 0;
 }
 
 std::optional<SavedDirectory> MemoryFileSystem::SaveDirectory() {

@@ -57,6 +57,11 @@ class MemoryFileSystem final : public FileSystem {
   std::unique_ptr<LockedScratchFile> TakeScratch(std::string_view path) override;
   bool Delete(std::string_view path) override;
   bool Rename(std::string_view from, std::string_view to) override;
+  FileKind KindOf(std::string_view path) override;
+  bool MakeDirectory(std::string_view path) override;
+  // As the real one, but `created` is given the absolute names.
+  bool MakeDirectories(std::string_view path, std::vector<std::string>* created) override;
+  bool RemoveDirectory(std::string_view path) override;
   std::optional<std::string> CurrentDirectory() override { return directory_; }
   std::optional<SavedDirectory> SaveDirectory() override;
   bool RestoreDirectory(const SavedDirectory& saved) override;
@@ -66,6 +71,9 @@ class MemoryFileSystem final : public FileSystem {
 
  private:
   bool IsDirectory(const std::string& absolute) const;
+  // True when a file, or a file or directory, lies below the directory `absolute`.
+  bool HoldsFile(const std::string& absolute) const;
+  bool HoldsAnything(const std::string& absolute) const;
 
   std::map<std::string, std::shared_ptr<std::string>> files_;
   std::set<std::string> directories_ = {"/"};

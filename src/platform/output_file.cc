@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The parts of OutputFile and LockedScratchFile that need no system call of their own: the
-// write buffer, files held in memory, committing a replacing file, scratch files held through a
-// file system by name, and making a path's directories. The system's side is in file_posix.cc
+// write buffer, files held in memory, scratch files held through a file system by name, and
+// making a path's directories. The system's side is in file_posix.cc
 // and file_win32.cc.
 #include <algorithm>
 #include <cstring>
@@ -53,20 +53,7 @@ bool OutputFile::Flush() {
   return !failed_;
 }
 
-OutputFile::~OutputFile() {
-  Close();
-  if (!temporary_.empty()) DeleteTemporary(temporary_.c_str());
-}
-
-bool OutputFile::Commit() {
-  bool written = Close();
-  if (temporary_.empty()) return written;
-  if (written && !RenameTemporary(temporary_.c_str(), final_.c_str())) written = false;
-  if (!written) DeleteTemporary(temporary_.c_str());
-  temporary_.clear();
-  failed_ = !written;
-  return written;
-}
+OutputFile::~OutputFile() { Close(); }
 
 bool OutputFile::Close() {
   if (handle_ == -1 && !memory_) return !failed_;

@@ -21,6 +21,12 @@ class RealFileSystem final : public FileSystem {
   }
   bool Delete(std::string_view path) override { return DeleteFile(path); }
   bool Rename(std::string_view from, std::string_view to) override { return RenameFile(from, to); }
+  FileKind KindOf(std::string_view path) override { return platform::KindOf(path); }
+  bool MakeDirectory(std::string_view path) override { return platform::MakeDirectory(path); }
+  bool MakeDirectories(std::string_view path, std::vector<std::string>* created) override {
+    return platform::MakeDirectories(path, created);
+  }
+  bool RemoveDirectory(std::string_view path) override { return platform::RemoveDirectory(path); }
   std::optional<std::string> CurrentDirectory() override { return platform::CurrentDirectory(); }
   std::optional<SavedDirectory> SaveDirectory() override { return SavedDirectory::Save(); }
   bool RestoreDirectory(const SavedDirectory& saved) override { return saved.Restore(); }

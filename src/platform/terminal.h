@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the system says about the standard output and the person in front of it: whether it is
-// a terminal (a console on Windows), the locale's language and codeset, and the one
-// environment variable that forces the console's texts. The POSIX implementation lives in
+// The standard output and the person in front of it: whether it is a terminal (a console on
+// Windows), the locale's language and codeset, the one environment variable that forces the
+// console's texts, and writing bytes to it as they are. The POSIX implementation lives in
 // terminal_posix.cc, the Windows one in terminal_win32.cc.
 #pragma once
 
@@ -36,6 +36,16 @@ TerminalFacts ReadTerminalFacts(int fd);
 // the usual 64 KiB every few lines wait for the reader to wake. Cannot fail.
 void WidenPipe(int fd);
 inline constexpr int kPipeBytes = 1024 * 1024;
+
+// Makes descriptor `fd` write bytes as they are: a Windows descriptor in text mode would turn
+// every "\n" into "\r\n". Elsewhere every descriptor does already. Cannot fail: a refusal
+// leaves the mode as it was.
+void SetBinaryMode(int fd);
+
+// Writes all of `bytes` to descriptor `fd`, calling again after an interrupted or partial
+// write. Returns false when the system refuses a write (a closed pipe, a full disk); the rest
+// is then not written.
+bool WriteToDescriptor(int fd, std::string_view bytes);
 
 // Writes UTF-8 text to the Windows console behind `fd` as UTF-16. Returns false when that
 // fails, or always off Windows.

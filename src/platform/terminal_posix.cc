@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 
@@ -37,6 +38,21 @@ void WidenPipe(int fd) {
 #else
   (void)fd;
 #endif
+}
+
+void SetBinaryMode(int) {}
+
+bool WriteToDescriptor(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(written);
+  }
+  return true;
 }
 
 bool WriteConsoleText(int, std::string_view) { return false; }

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -41,6 +43,23 @@ TerminalFacts ReadTerminalFacts(int fd) {
 
 void WidenPipe(int) {
   // A pipe's size is fixed when it is made.
+}
+
+void SetBinaryMode(int fd) { _setmode(fd, _O_BINARY); }
+
+bool WriteToDescriptor(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    // _write takes an unsigned count; 1 GiB a call stays well inside it.
+    auto piece = static_cast<unsigned>(std::min<size_t>(bytes.size() - done, size_t{1} << 30));
+    int written = _write(fd, bytes.data() + done, piece);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(written);
+  }
+  return true;
 }
 
 bool WriteConsoleText(int fd, std::string_view utf8) {

@@ -14,7 +14,8 @@ namespace {
 
 // Jumps back and forth over a file several buffers long, each followed by a read of some
 // length, in and out of whatever the read buffer holds at that moment: every read yields the
-// file's bytes at the position, and the position moves on by what was read.
+// file's bytes at the position, and the position moves on by what was read, whether the jump
+// was told the length of the read or not.
 TEST(InputFile, JumpsAndReadsOfEveryLengthYieldTheBytesAtThePosition) {
   testing::TempDir dir;
   std::string content;
@@ -42,9 +43,14 @@ TEST(InputFile, JumpsAndReadsOfEveryLengthYieldTheBytesAtThePosition) {
       default:  // on from here
         target = file->Position();
     }
-    ASSERT_TRUE(file->Seek(target, SeekFrom::kStart));
-    ASSERT_EQ(file->Position(), target);
     size_t want = (state >> 8) % 5 == 0 ? (state >> 12) % 200000 : (state >> 12) % 64;
+    // Every other jump tells how much will be read there, as the packet table's runs do.
+    if ((state >> 40) % 2 == 0) {
+      ASSERT_TRUE(file->SeekToRead(target, want));
+    } else {
+      ASSERT_TRUE(file->Seek(target, SeekFrom::kStart));
+    }
+    ASSERT_EQ(file->Position(), target);
     size_t got = file->Read(block.data(), want);
     size_t left = target < static_cast<int64_t>(content.size()) ? content.size() - target : 0;
     ASSERT_EQ(got, std::min(want, left)) << step;

@@ -2,7 +2,6 @@
 #include "platform/file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/atomic_write.h"
+#include "platform/file_system.h"
 #include "support/test_support.h"
 
 namespace tamrosk2::platform {
@@ -23,51 +24,9 @@ using testing::ScopedChdir;
 using testing::TempDir;
 using testing::WriteFile;
 
-std::string Slurp(InputFile& file) {
-  std::string bytes;
-  uint8_t byte;
-  while (file.ReadByte(byte)) bytes.push_back(static_cast<char>(byte));
-  return bytes;
-}
+constexpr const char* kAlwaysFullDevice = "/dev/full";
 
-TEST(InputFile, ByteReadsBlockReadsAndSeeksShareOneBufferAcrossRefills) {
-  TempDir dir;
-  std::string content;
-  for (int i = 0; i < 200000; ++i) content.push_back(static_cast<char>(i * 7 + i / 256));
-  WriteFile(dir.Join("big.bin"), content);
-
-  auto file = InputFile::Open(dir.Join("big.bin"));
-  ASSERT_TRUE(file);
-  EXPECT_EQ(file->Size(), 200000);
-  uint8_t byte;
-  for (int i = 0; i < 70000; ++i) ASSERT_TRUE(file->ReadByte(byte));
-  EXPECT_EQ(byte, static_cast<uint8_t>(content[69999]));
-  char block[100000];
-  ASSERT_EQ(file->Read(block, sizeof block), sizeof block);
-  EXPECT_EQ(std::string(block, sizeof block), content.substr(70000, 100000));
-  EXPECT_EQ(file->Position(), 170000);
-
-  ASSERT_TRUE(file->Seek(36, SeekFrom::kStart));
-  ASSERT_TRUE(file->ReadByte(byte));
-  EXPECT_EQ(byte, static_cast<uint8_t>(content[36]));
-  ASSERT_TRUE(file->Seek(150000, SeekFrom::kCurrent));
-  EXPECT_EQ(file->Position(), 150037);
-  EXPECT_EQ(Slurp(*file), content.substr(150037));
-  EXPECT_TRUE(file->AtEnd());
-  EXPECT_FALSE(file->Seek(-1, SeekFrom::kStart));
-
-  // Past the end every read yields nothing.
-  ASSERT_TRUE(file->Seek(300000, SeekFrom::kStart));
-  EXPECT_EQ(file->Read(block, 10), 0u);
-}
-
-TEST(InputFile, RefusesMissingFilesAndDirectories) {
-  TempDir dir;
-  std::filesystem::create_directory(dir.Join("sub"));
-  EXPECT_FALSE(InputFile::Open(dir.Join("missing.ply")));
-  EXPECT_FALSE(InputFile::Open(dir.Join("sub")));
-  EXPECT_FALSE(InputFile::Open(""));
-}
+#include "file_cases.inc"
 
 TEST(InputFile, BackslashesSeparateDirectories) {
   TempDir dir;
@@ -122,88 +81,6 @@ TEST(InputFile, PrefersTheExactNameThenTheFirstInByteOrder) {
   EXPECT_EQ(Slurp(*InputFile::Open("A.TIM")), "upper name");
 }
 
-TEST(OutputFile, ReplacesAnExistingFileAndWritesEverythingOnClose) {
-  TempDir dir;
-  WriteFile(dir.Join("out.tmd"), "old content that is longer");
-  auto out = OutputFile::Create(dir.Join("out.tmd"));
-  ASSERT_TRUE(out);
-  std::string big(100000, 'b');
-  out->Write("ab", 2);
-  out->Write(big.data(), big.size());
-  out->Write("z", 1);
-  EXPECT_TRUE(out->Close());
-  EXPECT_EQ(ReadFile(dir.Join("out.tmd")), "ab" + big + "z");
-}
-
-TEST(OutputFile, FlushesWhenDestroyedWithoutClose) {
-  TempDir dir;
-  {
-    auto out = OutputFile::Create(dir.Join("left.tmp"));
-    out->Write("kept", 4);
-  }
-  EXPECT_EQ(ReadFile(dir.Join("left.tmp")), "kept");
-}
-
-TEST(OutputFile, ReportsAFailedWriteAtClose) {
-  auto full = OutputFile::Create("/dev/full");
-  if (!full) GTEST_SKIP() << "/dev/full is not available";
-  full->Write("x", 1);
-  EXPECT_FALSE(full->Close());
-  EXPECT_TRUE(full->failed());
-}
-
-// A replacing file shows under its name only once committed, whole; until then an older file
-// of that name stays as it was, and one given up leaves nothing behind.
-TEST(OutputFile, AReplacingFileTakesItsNameOnlyWhenCommitted) {
-  TempDir dir;
-  const std::string path = dir.Join("out.png");
-  WriteFile(path, "old");
-  {
-    auto abandoned = OutputFile::CreateReplacing(path);
-    ASSERT_TRUE(abandoned);
-    abandoned->Write("half", 4);
-    EXPECT_TRUE(abandoned->Close());
-  }
-  EXPECT_EQ(testing::FilesUnder(dir.path()),
-            (std::map<std::string, std::string>{{"out.png", "old"}}));
-
-  auto out = OutputFile::CreateReplacing(path);
-  ASSERT_TRUE(out);
-  out->Write("new", 3);
-  EXPECT_EQ(ReadFile(path), "old");
-  EXPECT_TRUE(out->Commit());
-  EXPECT_EQ(testing::FilesUnder(dir.path()),
-            (std::map<std::string, std::string>{{"out.png", "new"}}));
-  struct stat info;
-  ASSERT_EQ(stat(path.c_str(), &info), 0);
-  mode_t mask = umask(0);
-  umask(mask);
-  EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << "the rights of any new file";
-
-  EXPECT_FALSE(OutputFile::CreateReplacing(dir.Join("missing/out.png")));
-  // A device is written in place, and its failure reported.
-  if (testing::FileExists("/dev/full")) {
-    auto full = OutputFile::CreateReplacing("/dev/full");
-    ASSERT_TRUE(full);
-    full->Write("x", 1);
-    EXPECT_FALSE(full->Commit());
-  }
-}
-
-TEST(OutputFile, CreatesByTheNameAsGivenWithBackslashes) {
-  TempDir dir;
-  std::filesystem::create_directory(dir.Join("sub"));
-  ScopedChdir inside(dir.path());
-  EXPECT_FALSE(OutputFile::Create("missing\\x.tmd"));
-  auto out = OutputFile::Create("sub\\x.tmd");
-  ASSERT_TRUE(out);
-  EXPECT_TRUE(out->Close());
-  EXPECT_TRUE(testing::FileExists(dir.Join("sub/x.tmd")));
-  EXPECT_TRUE(DeleteFile("sub\\x.tmd"));
-  EXPECT_FALSE(testing::FileExists(dir.Join("sub/x.tmd")));
-  EXPECT_FALSE(DeleteFile("sub\\x.tmd"));
-}
-
 // MakeDirectories tells which directories it made, topmost first, so that a caller can remove
 // them again; RemoveDirectory removes only an empty one.
 TEST(Directories, MadeDirectoriesAreToldAndRemovedWhenEmpty) {
@@ -230,21 +107,6 @@ TEST(Directories, MadeDirectoriesAreToldAndRemovedWhenEmpty) {
   made.clear();
   EXPECT_FALSE(MakeDirectories("have/a/b", &made) && MakeDirectories("have/file/c", &made));
   EXPECT_EQ(made, (std::vector<std::string>{"have/a", "have/a/b"}));
-}
-
-TEST(Directories, ChangeSaveAndRestore) {
-  TempDir dir;
-  std::filesystem::create_directories(dir.Join("Models/Cars"));
-  ScopedChdir inside(dir.path());
-  auto saved = SavedDirectory::Save();
-  ASSERT_TRUE(saved);
-  EXPECT_TRUE(ChangeDirectory("models\\cars\\"));
-  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(dir.Join("Models/Cars")));
-  EXPECT_FALSE(ChangeDirectory("nowhere\\"));
-  EXPECT_FALSE(ChangeDirectory(""));
-  EXPECT_TRUE(saved->Restore());
-  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(dir.path()));
-  EXPECT_EQ(CurrentDirectory(), dir.path());
 }
 
 TEST(Paths, LexicalAbsoluteResolvesDotsAndBackslashes) {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows file layer on the real system calls (run under Wine by scripts/windows-test):
 // the open and share modes, names the file system matches for us, the working directory,
-// the directory lock and the path folding of the output checks. Built only for Windows; the
-// Linux tests of the same interface are in file_test.cc.
+// the directory lock and the path folding of the output checks, with the cases of every system
+// (file_cases.inc, locked_scratch_cases.inc). Built only for Windows; the Linux tests of the
+// same interface are in file_test.cc.
 #if defined(_WIN32)
 
 #include <gtest/gtest.h>
@@ -19,7 +20,9 @@
 #include <string>
 #include <thread>
 
+#include "platform/atomic_write.h"
 #include "platform/file.h"
+#include "platform/file_system.h"
 
 namespace tamrosk2::platform {
 namespace {
@@ -78,58 +81,10 @@ std::string ReadFile(const std::string& path) {
   return content.str();
 }
 
-std::string Slurp(InputFile& file) {
-  std::string bytes;
-  uint8_t byte;
-  while (file.ReadByte(byte)) bytes.push_back(static_cast<char>(byte));
-  return bytes;
-}
+// Wine maps the Linux root to drive Z:, and so the device that is always full.
+constexpr const char* kAlwaysFullDevice = "Z:\\dev\\full";
 
-TEST(Win32InputFile, ByteReadsBlockReadsAndSeeksShareOneBufferAcrossRefills) {
-  TempDir dir;
-  std::string content;
-  for (int i = 0; i < 200000; ++i) content.push_back(static_cast<char>(i * 7 + i / 256));
-  WriteFile(dir.Join("big.bin"), content);
-
-  auto file = InputFile::Open(dir.Join("big.bin"));
-  ASSERT_TRUE(file);
-  EXPECT_EQ(file->Size(), 200000);
-  uint8_t byte;
-  for (int i = 0; i < 70000; ++i) ASSERT_TRUE(file->ReadByte(byte));
-  EXPECT_EQ(byte, static_cast<uint8_t>(content[69999]));
-  std::string block(100000, '\0');
-  ASSERT_EQ(file->Read(block.data(), block.size()), block.size());
-  EXPECT_EQ(block, content.substr(70000, 100000));
-  EXPECT_EQ(file->Position(), 170000);
-
-  ASSERT_TRUE(file->Seek(36, SeekFrom::kStart));
-  ASSERT_TRUE(file->ReadByte(byte));
-  EXPECT_EQ(byte, static_cast<uint8_t>(content[36]));
-  ASSERT_TRUE(file->Seek(150000, SeekFrom::kCurrent));
-  EXPECT_EQ(file->Position(), 150037);
-  EXPECT_EQ(Slurp(*file), content.substr(150037));
-  EXPECT_TRUE(file->AtEnd());
-  EXPECT_FALSE(file->Seek(-1, SeekFrom::kStart));
-
-  // Past the end, beyond 4 GiB too (both halves of the position), every read yields nothing.
-  ASSERT_TRUE(file->Seek(300000, SeekFrom::kStart));
-  EXPECT_EQ(file->Read(block.data(), 10), 0u);
-  ASSERT_TRUE(file->Seek((int64_t{1} << 32) + 5, SeekFrom::kStart));
-  EXPECT_EQ(file->Position(), (int64_t{1} << 32) + 5);
-  EXPECT_EQ(file->Read(block.data(), 10), 0u);
-  ASSERT_TRUE(file->Seek(100, SeekFrom::kStart));
-  ASSERT_TRUE(file->ReadByte(byte));
-  EXPECT_EQ(byte, static_cast<uint8_t>(content[100]));
-}
-
-TEST(Win32InputFile, RefusesMissingFilesDirectoriesAndTheEmptyName) {
-  TempDir dir;
-  fs::create_directory(dir.Join("sub"));
-  EXPECT_FALSE(InputFile::Open(dir.Join("missing.ply")));
-  EXPECT_FALSE(InputFile::Open(dir.Join("sub")));
-  EXPECT_FALSE(InputFile::Open(dir.Join("sub") + "\\"));
-  EXPECT_FALSE(InputFile::Open(""));
-}
+#include "file_cases.inc"
 
 TEST(Win32InputFile, RefusesADevice) {
   // NUL would read as an empty file for ever after, as /dev/zero would read zeros.
@@ -151,6 +106,8 @@ TEST(Win32InputFile, TheFileSystemMatchesCaseSlashesAndTrailingDots) {
   }
   EXPECT_FALSE(InputFile::Open("models\\car.pl"));
   EXPECT_EQ(ResolveExisting("models\\car.pl"), std::nullopt);
+  EXPECT_TRUE(DeleteFile("MODELS\\CAR.PLY"));
+  EXPECT_EQ(KindOf("models\\car.ply"), FileKind::kNone);
 }
 
 // Whether a second handle with `access` can be had on `path` while the file layer holds one;
@@ -188,76 +145,6 @@ TEST(Win32ShareModes, InputFilesShareReadingAndOutputFilesShareWriting) {
   auto reader = InputFile::Open(dir.Join("~prim.tmp"));
   ASSERT_TRUE(reader);
   EXPECT_EQ(Slurp(*reader), "abc");
-}
-
-TEST(Win32OutputFile, ReplacesAnExistingFileAndWritesEverythingOnClose) {
-  TempDir dir;
-  WriteFile(dir.Join("out.tmd"), "old content that is longer");
-  auto out = OutputFile::Create(dir.Join("out.tmd"));
-  ASSERT_TRUE(out);
-  std::string big(100000, 'b');
-  out->Write("ab", 2);
-  out->Write(big.data(), big.size());
-  out->Write("\r\n\x1a", 3);  // bytes a text mode would change go out as they are
-  EXPECT_TRUE(out->Close());
-  EXPECT_FALSE(out->failed());
-  EXPECT_EQ(ReadFile(dir.Join("out.tmd")), "ab" + big + "\r\n\x1a");
-}
-
-TEST(Win32OutputFile, FlushesWhenDestroyedWithoutClose) {
-  TempDir dir;
-  {
-    auto out = OutputFile::Create(dir.Join("left.tmp"));
-    ASSERT_TRUE(out);
-    out->Write("kept", 4);
-  }
-  EXPECT_EQ(ReadFile(dir.Join("left.tmp")), "kept");
-}
-
-TEST(Win32OutputFile, RefusesADirectoryAndAMissingDirectory) {
-  TempDir dir;
-  fs::create_directory(dir.Join("~grp.tmp"));
-  EXPECT_FALSE(OutputFile::Create(dir.Join("~grp.tmp")));
-  EXPECT_FALSE(OutputFile::Create(dir.Join("missing\\x.tmd")));
-  EXPECT_FALSE(OutputFile::Create(""));
-}
-
-TEST(Win32OutputFile, ReportsAFailedWriteAtClose) {
-  // Wine maps the Linux root to drive Z:, and so the device that is always full.
-  auto full = OutputFile::Create("Z:\\dev\\full");
-  if (!full) GTEST_SKIP() << "no always-full device here";
-  full->Write("x", 1);
-  EXPECT_FALSE(full->Close());
-  EXPECT_TRUE(full->failed());
-}
-
-TEST(Win32Files, DeleteReportsWhetherTheFileWentAway) {
-  TempDir dir;
-  WriteFile(dir.Join("sub\\x.tmd"), "x");
-  ScopedChdir inside(dir.path());
-  EXPECT_TRUE(DeleteFile("SUB\\X.TMD"));
-  EXPECT_FALSE(fs::exists(dir.Join("sub\\x.tmd")));
-  EXPECT_FALSE(DeleteFile("sub\\x.tmd"));
-  EXPECT_FALSE(DeleteFile(""));
-}
-
-TEST(Win32Directories, ChangeSaveAndRestore) {
-  TempDir dir;
-  fs::create_directories(dir.Join("Models\\Cars"));
-  ScopedChdir inside(dir.path());
-  std::optional<std::string> start = CurrentDirectory();
-  ASSERT_TRUE(start);
-  EXPECT_TRUE(fs::equivalent(*start, dir.path()));
-  auto saved = SavedDirectory::Save();
-  ASSERT_TRUE(saved);
-  EXPECT_TRUE(ChangeDirectory("models\\cars\\"));
-  EXPECT_TRUE(fs::equivalent(fs::current_path(), dir.Join("Models\\Cars")));
-  EXPECT_FALSE(ChangeDirectory("nowhere\\"));
-  EXPECT_FALSE(ChangeDirectory(""));
-  EXPECT_TRUE(fs::equivalent(fs::current_path(), dir.Join("Models\\Cars")));
-  SavedDirectory moved = std::move(*saved);
-  EXPECT_TRUE(moved.Restore());
-  EXPECT_EQ(CurrentDirectory(), start);
 }
 
 // Past MAX_PATH (260 characters) the ANSI calls refuse a name that the run's 512-byte buffers

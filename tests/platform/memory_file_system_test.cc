@@ -72,5 +72,30 @@ TEST(MemoryFileSystem, FailuresOnDemand) {
   EXPECT_EQ(Head(*cut), "0123");
 }
 
+// Directories made, looked at and removed: a name in the way and a directory that holds
+// anything are refused, and a file cannot take a directory's name.
+TEST(MemoryFileSystem, MakesAndRemovesDirectories) {
+  MemoryFileSystem files;
+  files.Seed("have/file", "x");
+  EXPECT_EQ(files.KindOf("have"), FileKind::kDirectory);
+  EXPECT_EQ(files.KindOf("have\\file"), FileKind::kRegular);
+  EXPECT_EQ(files.KindOf("none"), FileKind::kNone);
+  EXPECT_FALSE(files.MakeDirectory("have"));
+  EXPECT_FALSE(files.MakeDirectory("missing/sub"));
+  std::vector<std::string> made;
+  EXPECT_TRUE(files.MakeDirectories("have/new\\deeper", &made));
+  EXPECT_EQ(made, (std::vector<std::string>{"/have/new", "/have/new/deeper"}));
+  EXPECT_FALSE(files.MakeDirectories("have/file/below", &made));
+  EXPECT_EQ(made.size(), 2u);
+
+  EXPECT_FALSE(files.Rename("have/file", "have/new")) << "a directory has that name";
+  EXPECT_FALSE(files.RemoveDirectory("have/new")) << "it holds a directory";
+  EXPECT_TRUE(files.RemoveDirectory("have/new/deeper"));
+  EXPECT_TRUE(files.RemoveDirectory("have/new"));
+  EXPECT_EQ(files.KindOf("have/new"), FileKind::kNone);
+  EXPECT_FALSE(files.RemoveDirectory("have")) << "it holds a file";
+  EXPECT_FALSE(files.RemoveDirectory("/"));
+}
+
 }  // namespace
 }  // namespace tamrosk2::platform

@@ -44,6 +44,6 @@ std::span<const Msg> UsageLines();
 // `startDirectory`; existing files are looked up in `files`. Ends the run with the matching
 // message otherwise.
 void CheckOutputPaths(const RunOptions& options, const std::string& startDirectory,
-                      platform::FileSystem& files = platform::RealFiles());
+                      platform::FileSystem& files);
 
 }  // namespace tamrosk2

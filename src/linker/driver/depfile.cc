@@ -4,14 +4,7 @@
 #include <memory>
 
 #include "platform/file.h"
-
-#if defined(_WIN32)
-#include <process.h>
-#define TAMROSK2_PROCESS_ID _getpid
-#else
-#include <unistd.h>
-#define TAMROSK2_PROCESS_ID ::getpid
-#endif
+#include "platform/process.h"
 
 namespace tamrosk2 {
 
@@ -54,7 +47,7 @@ std::optional<std::string> DepfileText(const std::vector<std::string>& targets,
 
 bool WriteDepfile(platform::FileSystem& files, const std::string& path, std::string_view text) {
   // The process id keeps the temporary name apart from that of a run beside this one.
-  std::string temporary = path + "." + std::to_string(TAMROSK2_PROCESS_ID()) + ".tmp";
+  std::string temporary = path + "." + std::to_string(platform::ProcessId()) + ".tmp";
   std::unique_ptr<platform::OutputFile> file = files.CreateScratch(temporary);
   if (!file) return false;
   file->Write(text.data(), text.size());

@@ -14,8 +14,7 @@ namespace tamrosk2 {
 // returns the exit status: 0 after a complete run, 1 after the usage text or a fault, whose
 // message is then the last thing printed. The scratch files of a faulty run stay behind. Every
 // file is reached through `files`.
-int Run(const std::vector<std::string>& args, Console& console,
-        platform::FileSystem& files = platform::RealFiles());
+int Run(const std::vector<std::string>& args, Console& console, platform::FileSystem& files);
 
 // Ends a run that has run out of memory, wherever that happened: prints the memory message
 // after everything printed so far, taking no memory for it, and returns the exit status 1.

@@ -24,8 +24,7 @@ void ReadRsdDescription(RunContext& context, const std::string& name, ObjectSumm
 // lines in between are passed over); the n-th TEX line fills slot n - 1 whatever number its
 // brackets hold; its TIM files are opened in `files`, each recorded in `dependencies` where
 // one is given. A description that ends first ends the run with the RSD error message.
-std::vector<TextureEntry> ReadTextureTable(platform::InputFile& rsd,
-                                           platform::FileSystem& files = platform::RealFiles(),
+std::vector<TextureEntry> ReadTextureTable(platform::InputFile& rsd, platform::FileSystem& files,
                                            DependencyLog* dependencies = nullptr);
 
 // The texture count of an NTEX line: -1 when the line holds no "NTEX", 0 for an empty value.

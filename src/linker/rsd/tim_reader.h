@@ -16,8 +16,7 @@ namespace tamrosk2 {
 // page. Any other line returns nothing and opens no file. A TIM file that cannot be opened, or
 // whose headers are cut short, ends the run with its message. The TIM file is recorded in
 // `dependencies` where one is given.
-std::optional<TextureEntry> ReadTextureEntry(const char* line,
-                                             platform::FileSystem& files = platform::RealFiles(),
+std::optional<TextureEntry> ReadTextureEntry(const char* line, platform::FileSystem& files,
                                              DependencyLog* dependencies = nullptr);
 
 }  // namespace tamrosk2

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -11,14 +10,6 @@
 
 #include "linker/run/fault.h"
 #include "platform/terminal.h"
-
-#if defined(_WIN32)
-#include <io.h>
-#define TAMROSK2_WRITE _write
-#else
-#include <unistd.h>
-#define TAMROSK2_WRITE ::write
-#endif
 
 namespace tamrosk2 {
 namespace {
@@ -99,11 +90,6 @@ std::string_view ProgressLine::Format(int32_t done, int32_t total) {
 
 char* ProgressLine::FormatRun(uint32_t first, uint32_t step, size_t lines, int32_t total,
                               char* out) {
-  // A copy of fixed size costs two moves where one of the line's own length costs a call.
-  auto put = [this, &out] {
-    std::memcpy(out, text_ + start_, kMaxLineBytes);
-    out += end_ - start_;
-  };
   size_t i = 0;
   while (i < lines) {
     auto next = static_cast<int32_t>(first + static_cast<uint32_t>(i) * step);
@@ -113,64 +99,77 @@ char* ProgressLine::FormatRun(uint32_t first, uint32_t step, size_t lines, int32
                   int64_t{done_} + step == next;
     if (!goesOn) {
       Format(next, total);
-      put();
+      // A copy of fixed size costs two moves where one of the line's own length costs a call.
+      std::memcpy(out, text_ + start_, kMaxLineBytes);
+      out += end_ - start_;
       ++i;
       if (step == 0 || step >= 10 || done_ < 0) continue;
     }
-    // The carry of Format, kept in this loop while the counts rise by less than ten and stay
-    // below 2^31: an assembler run prints a million such lines. The members live in locals
-    // meanwhile, since every store to `out` might change them.
-    size_t start = start_;
-    const size_t tail = end_ - kCountEnd;  // the slash, the total and the tail
-    size_t stop = std::min(lines, i + static_cast<size_t>((INT32_MAX - done_) / step));
-    int32_t count = done_;
-    // Adds one to the digit left of `k`, carrying on; the blanks to the left of the count
-    // are zeros that do not show.
-    auto carry = [this, &start](size_t k) {
-      for (;;) {
-        --k;
-        if (text_[k] != '9') {
-          text_[k] = text_[k] == ' ' ? '1' : static_cast<char>(text_[k] + 1);
-          break;
-        }
-        text_[k] = '0';
-      }
-      start = std::min(start, k);
-    };
-    char* units = text_ + kCountEnd - 1;
-    for (; i < stop && count < 100; ++i) {
-      count += static_cast<int32_t>(step);
-      uint32_t digit = static_cast<uint32_t>(*units - '0') + step;
-      *units = static_cast<char>('0' + digit % 10);
-      if (digit >= 10) carry(kCountEnd - 1);
-      std::memcpy(out, text_ + start, kMaxLineBytes);
-      out += kCountEnd - start + tail;
-    }
-    if (i < stop) {
-      // From 100 on, the last two digits come from a table into each line behind the copy of
-      // the rest, which changes only once in 100 / step lines: a copy that follows a store
-      // into the bytes it reads waits for that store, and that wait cost half of these lines.
-      // bench/run --compare at scale 1 with the last digit alone: 536.5 instead of 527.8
-      // million instructions ungrouped, 622.3 instead of 615.7 grouped, and in a profile of a
-      // grouped run this loop fell from 11% to 3% of the samples.
-      uint32_t pair = static_cast<uint32_t>(text_[kCountEnd - 2] - '0') * 10 +
-                      static_cast<uint32_t>(text_[kCountEnd - 1] - '0');
-      for (; i < stop; ++i) {
-        count += static_cast<int32_t>(step);
-        pair += step;
-        if (pair >= 100) {
-          pair -= 100;
-          carry(kCountEnd - 2);
-        }
-        std::memcpy(out, text_ + start, kMaxLineBytes);
-        std::memcpy(out + (kCountEnd - 2 - start), kDigitPairs + 2 * pair, 2);
-        out += kCountEnd - start + tail;
-      }
-      std::memcpy(text_ + kCountEnd - 2, kDigitPairs + 2 * pair, 2);
-    }
-    start_ = start;
-    done_ = count;
+    // The counts rise by less than ten from here, and stay below 2^31 for `run` lines.
+    size_t run = std::min(lines - i, static_cast<size_t>((INT32_MAX - done_) / step));
+    out = CountOn(step, run, out);
+    i += run;
   }
+  return out;
+}
+
+size_t ProgressLine::CarryLeftOf(size_t k) {
+  for (;;) {
+    --k;
+    if (text_[k] != '9') {
+      text_[k] = text_[k] == ' ' ? '1' : static_cast<char>(text_[k] + 1);
+      return k;
+    }
+    text_[k] = '0';
+  }
+}
+
+char* ProgressLine::CountOn(uint32_t step, size_t lines, char* out) {
+  // The carry of Format, kept here while the counts stay below 100: an assembler run prints a
+  // million such lines. The members live in locals meanwhile, since every store to `out`
+  // might change them.
+  size_t start = start_;
+  const size_t tail = end_ - kCountEnd;  // the slash, the total and the tail
+  int32_t count = done_;
+  char* units = text_ + kCountEnd - 1;
+  size_t i = 0;
+  for (; i < lines && count < 100; ++i) {
+    count += static_cast<int32_t>(step);
+    uint32_t digit = static_cast<uint32_t>(*units - '0') + step;
+    *units = static_cast<char>('0' + digit % 10);
+    if (digit >= 10) start = std::min(start, CarryLeftOf(kCountEnd - 1));
+    std::memcpy(out, text_ + start, kMaxLineBytes);
+    out += kCountEnd - start + tail;
+  }
+  start_ = start;
+  done_ = count;
+  return i < lines ? CountOnInPairs(step, lines - i, out) : out;
+}
+
+char* ProgressLine::CountOnInPairs(uint32_t step, size_t lines, char* out) {
+  // From 100 on, the last two digits come from a table into each line behind the copy of the
+  // rest, which changes only once in 100 / step lines: a copy that follows a store into the
+  // bytes it reads waits for that store, and that wait cost half of these lines. bench/run
+  // --compare at scale 1 with the last digit alone: 536.5 instead of 527.8 million
+  // instructions ungrouped, 622.3 instead of 615.7 grouped, and in a profile of a grouped run
+  // this loop fell from 11% to 3% of the samples.
+  size_t start = start_;
+  const size_t tail = end_ - kCountEnd;
+  uint32_t pair = static_cast<uint32_t>(text_[kCountEnd - 2] - '0') * 10 +
+                  static_cast<uint32_t>(text_[kCountEnd - 1] - '0');
+  for (size_t i = 0; i < lines; ++i) {
+    pair += step;
+    if (pair >= 100) {
+      pair -= 100;
+      start = std::min(start, CarryLeftOf(kCountEnd - 2));
+    }
+    std::memcpy(out, text_ + start, kMaxLineBytes);
+    std::memcpy(out + (kCountEnd - 2 - start), kDigitPairs + 2 * pair, 2);
+    out += kCountEnd - start + tail;
+  }
+  std::memcpy(text_ + kCountEnd - 2, kDigitPairs + 2 * pair, 2);
+  start_ = start;
+  done_ += static_cast<int32_t>(static_cast<uint32_t>(lines) * step);
   return out;
 }
 
@@ -317,17 +316,7 @@ void Console::FlushWith(std::string_view bytes) {
 }
 
 void Console::WriteOut(std::string_view bytes) {
-  size_t done = 0;
-  while (!broken_ && done < bytes.size()) {
-    auto written =
-        TAMROSK2_WRITE(fd_, bytes.data() + done, static_cast<unsigned>(bytes.size() - done));
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      broken_ = true;
-    } else {
-      done += static_cast<size_t>(written);
-    }
-  }
+  if (!broken_ && !platform::WriteToDescriptor(fd_, bytes)) broken_ = true;
 }
 
 }  // namespace tamrosk2

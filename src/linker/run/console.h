@@ -41,6 +41,16 @@ class ProgressLine {
  private:
   void SetCount(int32_t done);
   void SetTotal(int32_t total);
+  // The lines of FormatRun for counts done_ + step, done_ + 2 * step, ... (`lines` of them,
+  // step below ten and every count below 2^31) from a line already formatted: a carry through
+  // the last digit while the counts are below 100, CountOnInPairs from there. Return the end
+  // of the last line. Cannot fail. Apart from FormatRun at no cost: bench/run --compare at
+  // scale 1, 507.7 against 508.9 million instructions ungrouped, 533.0 against 534.2 grouped.
+  char* CountOn(uint32_t step, size_t lines, char* out);
+  char* CountOnInPairs(uint32_t step, size_t lines, char* out);
+  // Adds one to the digit left of text_[k], carrying on into the blanks (zeros that do not
+  // show); returns the position of the leftmost digit it changed. Cannot fail.
+  size_t CarryLeftOf(size_t k);
 
   // The count's last digit stands just before kCountEnd, with blanks to its left; the slash,
   // the total and the tail follow.

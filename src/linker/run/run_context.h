@@ -17,9 +17,9 @@ namespace tamrosk2 {
 struct RunContext {
   const RunOptions& options;
   Console& console;
-  // Every file of the run is opened, created, deleted and locked through it; tests put one
-  // held in memory in place of the real one.
-  platform::FileSystem& files = platform::RealFiles();
+  // Every file of the run is opened, created, deleted and locked through it: main hands down
+  // the real one, tests one held in memory.
+  platform::FileSystem& files;
   // "~prim.tmp", "~vert.tmp", "~noml.tmp", "~grp.tmp", in ScratchIndex order; open for writing
   // during the reading phase.
   std::array<platform::OutputFile*, 4> scratch{};

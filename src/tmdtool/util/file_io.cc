@@ -3,14 +3,13 @@
 
 #include <memory>
 
-#include "platform/file.h"
-
 namespace tamrosk2::tmdtool {
 
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, std::string& err,
+std::optional<std::vector<uint8_t>> ReadWholeFile(platform::FileSystem& files,
+                                                  const std::string& path, std::string& err,
                                                   uint64_t maxBytes, bool* tooLarge) {
   if (tooLarge != nullptr) *tooLarge = false;
-  std::unique_ptr<platform::InputFile> file = platform::InputFile::Open(path);
+  std::unique_ptr<platform::InputFile> file = files.OpenInput(path);
   if (!file) {
     err += "tmdtool: " + path + ": cannot be opened\n";
     return std::nullopt;
@@ -31,6 +30,21 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, std::
   return bytes;
 }
 
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, std::string& err,
+                                                  uint64_t maxBytes, bool* tooLarge) {
+  return ReadWholeFile(platform::RealFiles(), path, err, maxBytes, tooLarge);
+}
+
+bool WriteOutputs(platform::FileSystem& files, std::span<const platform::AtomicFile> outputs,
+                  std::string& err) {
+  platform::AtomicWriteFault fault;
+  if (platform::WriteAtomically(files, outputs, fault)) return true;
+  // A file that could not take its name (a directory has it) was not created either.
+  bool written = fault.step == platform::AtomicWriteFault::Step::kWrite;
+  err += "tmdtool: " + fault.path + (written ? ": cannot be written\n" : ": cannot be created\n");
+  return false;
+}
+
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
                          std::string& err) {
   const OutputBytes outputs[] = {
@@ -39,79 +53,23 @@ bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes
 }
 
 bool WriteFilesAtomically(std::span<const OutputBytes> outputs, std::string& err) {
-  std::vector<std::unique_ptr<platform::OutputFile>> files;
-  files.reserve(outputs.size());
+  std::vector<platform::AtomicFile> set;
+  set.reserve(outputs.size());
   for (const OutputBytes& output : outputs) {
-    files.push_back(platform::OutputFile::CreateReplacing(output.path));
-    if (!files.back()) {
-      err += "tmdtool: " + output.path + ": cannot be created\n";
-      return false;
-    }
-    files.back()->Write(output.bytes.data(), output.bytes.size());
+    set.push_back({output.path, [&output](const TextSink& sink) { sink(output.bytes); }});
   }
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (!files[i]->Close()) {
-      err += "tmdtool: " + outputs[i].path + ": cannot be written\n";
-      return false;
-    }
-  }
-  bool committed = true;
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (!files[i]->Commit()) {
-      err += "tmdtool: " + outputs[i].path + ": cannot be written\n";
-      committed = false;
-    }
-  }
-  return committed;
+  return WriteOutputs(platform::RealFiles(), set, err);
 }
 
-namespace {
-
-// Deletes the temporary files [from, to) however the writing ends.
-struct TemporaryFiles {
-  const std::vector<std::string>& names;
-  size_t from = 0, to = 0;
-  ~TemporaryFiles() {
-    for (; from < to; ++from) platform::DeleteFile(names[from]);
-  }
-};
-
-}  // namespace
-
-bool WriteFileSet(const std::vector<FileToWrite>& files, std::string_view temporarySuffix,
-                  FileSetFault& fault) {
-  // Every name is made before the first file exists.
-  std::vector<std::string> temporaries;
-  temporaries.reserve(files.size());
-  for (const FileToWrite& file : files) {
-    temporaries.push_back(file.path + std::string(temporarySuffix));
-  }
-  TemporaryFiles written{temporaries};
-  auto stop = [&](FileSetFault::Step step, size_t i) {
-    fault.step = step;
-    fault.temporary = temporaries[i];
-    fault.path = files[i].path;
-    return false;
-  };
-  for (size_t i = 0; i < files.size(); ++i) {
-    std::unique_ptr<platform::OutputFile> file =
-        platform::OutputFile::CreateScratch(temporaries[i]);
-    if (!file) return stop(FileSetFault::Step::kCreate, i);
-    written.to = i + 1;
-    files[i].write([&](std::string_view text) { file->Write(text.data(), text.size()); });
-    if (!file->Close()) return stop(FileSetFault::Step::kWrite, i);
-  }
-  for (; written.from < files.size(); ++written.from) {
-    if (!platform::RenameFile(temporaries[written.from], files[written.from].path)) {
-      return stop(FileSetFault::Step::kRename, written.from);
-    }
-  }
-  return true;
+bool WriteFileSet(const std::vector<FileToWrite>& files, std::string_view, FileSetFault& fault) {
+  return platform::WriteAtomically(platform::RealFiles(), files, fault);
 }
 
 MadeDirectories::~MadeDirectories() {
   if (keep) return;
-  for (auto name = names.rbegin(); name != names.rend(); ++name) platform::RemoveDirectory(*name);
+  for (auto name = names.rbegin(); name != names.rend(); ++name) {
+    platform::RealFiles().RemoveDirectory(*name);
+  }
 }
 
 }  // namespace tamrosk2::tmdtool

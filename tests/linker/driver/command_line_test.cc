@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "linker/run/fault.h"
+#include "platform/memory_file_system.h"
 #include "support/test_support.h"
 
 namespace tamrosk2 {
@@ -126,16 +127,17 @@ TEST(NormaliseRsdName, CompletesAndLowercases) {
 }
 
 TEST(CheckOutputPaths, RefusesNamesThatDoNotFit) {
+  platform::MemoryFileSystem files;
   std::string fits(511, 'a');
   std::string tooLong(512, 'a');
   RunOptions ok;
   ok.outputPath = fits;
   ok.primitiveSidePath = tooLong;  // unused: -p was not given
-  EXPECT_NO_THROW(CheckOutputPaths(ok, "/work"));
+  EXPECT_NO_THROW(CheckOutputPaths(ok, "/work", files));
 
   auto expectTooLong = [&](RunOptions options, const std::string& shown) {
     try {
-      CheckOutputPaths(options, "/work");
+      CheckOutputPaths(options, "/work", files);
       ADD_FAILURE() << "accepted";
     } catch (const Fault& fault) {
       EXPECT_EQ(fault.bytes(), shown + Sjis(":ﾌｧｲﾙ名が長すぎます.\n"));
@@ -155,6 +157,7 @@ TEST(CheckOutputPaths, RefusesNamesThatDoNotFit) {
 }
 
 TEST(CheckOutputPaths, RefusesSideFilesOnTheOutputAndScratchNames) {
+  platform::MemoryFileSystem files;
   struct Case {
     std::string output;
     std::string primitive;  // empty: no -p
@@ -180,7 +183,7 @@ TEST(CheckOutputPaths, RefusesSideFilesOnTheOutputAndScratchNames) {
     options.vertexSideFile = !c.vertex.empty();
     options.vertexSidePath = c.vertex;
     try {
-      CheckOutputPaths(options, "/work");
+      CheckOutputPaths(options, "/work", files);
       EXPECT_EQ(c.expected, "") << c.output << " " << c.primitive << " " << c.vertex;
     } catch (const Fault& fault) {
       EXPECT_EQ(fault.bytes(), Sjis(c.expected))
@@ -197,7 +200,7 @@ TEST(CheckOutputPaths, RefusesASideFileThatIsTheOutputUnderAnotherName) {
   options.outputPath = dir.Join("real.tmd");
   options.primitiveSideFile = 1;
   options.primitiveSidePath = dir.Join("link.tmd");
-  EXPECT_THROW(CheckOutputPaths(options, dir.path()), Fault);
+  EXPECT_THROW(CheckOutputPaths(options, dir.path(), platform::RealFiles()), Fault);
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 #include "linker/driver/depfile.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "linker/run/dependency_log.h"
 #include "platform/memory_file_system.h"
+#include "platform/process.h"
 
 namespace tamrosk2 {
 namespace {
@@ -79,7 +79,7 @@ TEST(WriteDepfile, ReplacesTheFileInOneStep) {
   files.FailOn("/a.d");
   EXPECT_FALSE(WriteDepfile(files, "a.d", "other\n"));
   files.AddDirectory("/d");
-  files.LimitWrites("/d/b.d." + std::to_string(getpid()) + ".tmp", 3);
+  files.LimitWrites("/d/b.d." + std::to_string(platform::ProcessId()) + ".tmp", 3);
   EXPECT_FALSE(WriteDepfile(files, "d/b.d", "a.tmd: a.rsd\n"));
   EXPECT_FALSE(files.Exists("/d/b.d"));
   for (const std::string& created : files.created()) {

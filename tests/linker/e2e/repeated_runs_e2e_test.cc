@@ -14,6 +14,7 @@
 #include "linker/e2e/bad_input.h"
 #include "linker/run/console.h"
 #include "platform/file.h"
+#include "platform/file_system.h"
 
 namespace tamrosk2::testing {
 namespace {
@@ -55,9 +56,10 @@ TEST(RepeatedRuns, ASecondRunInOneProcessDoesNotWaitForTheFirst) {
     int code = 0;
     for (int run = 0; run < 3; ++run) {
       Console console;
-      if (tamrosk2::Run({"-o", "out" + std::to_string(run) + ".tmd", "m"}, console) != 0)
+      if (tamrosk2::Run({"-o", "out" + std::to_string(run) + ".tmd", "m"}, console,
+                        platform::RealFiles()) != 0)
         code = 20 + run;
-      if (tamrosk2::Run({"missing"}, console) != 1) code = 30 + run;
+      if (tamrosk2::Run({"missing"}, console, platform::RealFiles()) != 1) code = 30 + run;
     }
     return code;
   });

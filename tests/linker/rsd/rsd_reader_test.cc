@@ -39,7 +39,7 @@ Outcome ReadHere(const std::string& name, int32_t groupMode = 0) {
   RunOptions options;
   options.groupMode = groupMode;
   Console console;
-  RunContext context{options, console};
+  RunContext context{options, console, platform::RealFiles()};
   std::array<std::unique_ptr<platform::OutputFile>, 4> scratch;
   for (size_t i = 0; i < scratch.size(); ++i) {
     scratch[i] = platform::OutputFile::Create(kScratchNames[i]);
@@ -228,7 +228,7 @@ TEST(ReadTextureTable, FillsSlotsInLineOrderAndPassesOtherLinesOver) {
   auto rsd = platform::InputFile::FromBytes(
       "NTEX=3\nTEX[1]=b.tim\n# a comment\r\n\r\nnot a texture\nTEX[0]=a.tim\nTEX[9] = b.tim\n"
       "TEX[3]=never.tim\n");
-  std::vector<TextureEntry> table = ReadTextureTable(*rsd);
+  std::vector<TextureEntry> table = ReadTextureTable(*rsd, platform::RealFiles());
   ASSERT_EQ(table.size(), 3u);
   EXPECT_EQ(table[0].texturePage, 2);
   EXPECT_EQ(table[1].texturePage, 1);
@@ -237,7 +237,7 @@ TEST(ReadTextureTable, FillsSlotsInLineOrderAndPassesOtherLinesOver) {
 
   auto short_ = platform::InputFile::FromBytes("NTEX=2\nTEX[0]=a.tim\n# only one\n");
   try {
-    ReadTextureTable(*short_);
+    ReadTextureTable(*short_, platform::RealFiles());
     ADD_FAILURE() << "a missing TEX line was accepted";
   } catch (const Fault& fault) {
     EXPECT_EQ(fault.bytes(), Sjis(kRsdError));
@@ -246,7 +246,7 @@ TEST(ReadTextureTable, FillsSlotsInLineOrderAndPassesOtherLinesOver) {
 
 TEST(ReadTextureTable, AHugeCountAllocatesNothingUpFront) {
   auto rsd = platform::InputFile::FromBytes("NTEX=2000000000\n");
-  EXPECT_THROW(ReadTextureTable(*rsd), Fault);
+  EXPECT_THROW(ReadTextureTable(*rsd, platform::RealFiles()), Fault);
 }
 
 // The whole read through a file system held in memory: the description's directory is

@@ -90,7 +90,7 @@ TEST(ReadTextureEntry, ComputesIdsAndPageOffsetForEveryPixelMode) {
     TempDir dir;
     WriteFile(dir.Join("wall.tim"), TimBytes(c.tim));
     ScopedChdir inside(dir.path());
-    std::optional<TextureEntry> entry = ReadTextureEntry("TEX[0]=wall.tim");
+    std::optional<TextureEntry> entry = ReadTextureEntry("TEX[0]=wall.tim", platform::RealFiles());
     ASSERT_TRUE(entry) << c.name;
     EXPECT_EQ(entry->texturePage, c.page) << c.name;
     EXPECT_EQ(entry->clut, c.clut) << c.name;
@@ -125,7 +125,7 @@ TEST(ReadTextureEntry, FindsTheNameBehindTheFirstBracket) {
       {"TEX[0]=b]c.tim", 3},
   };
   for (const Case& c : cases) {
-    std::optional<TextureEntry> entry = ReadTextureEntry(c.line);
+    std::optional<TextureEntry> entry = ReadTextureEntry(c.line, platform::RealFiles());
     if (c.page < 0) {
       EXPECT_FALSE(entry) << c.line;
     } else {
@@ -140,7 +140,7 @@ TEST(ReadTextureEntry, ACutLineNamesTheFileBeforeTheCut) {
   TempDir dir;
   WriteFile(dir.Join("TEX[0]=wall.tim"), TimBytes({.flags = 0, .imageX = 64 * 7}));
   ScopedChdir inside(dir.path());
-  std::optional<TextureEntry> entry = ReadTextureEntry("a]TEX[0]=wall.tim");
+  std::optional<TextureEntry> entry = ReadTextureEntry("a]TEX[0]=wall.tim", platform::RealFiles());
   ASSERT_TRUE(entry);
   EXPECT_EQ(entry->texturePage, 7);
 }
@@ -153,7 +153,7 @@ TEST(ReadTextureEntry, MissingAndShortFilesAreFaults) {
     WriteFile(dir.Join("cut.tim"), full.substr(0, length));
     ScopedChdir inside(dir.path());
     try {
-      ReadTextureEntry("TEX[0]=cut.tim");
+      ReadTextureEntry("TEX[0]=cut.tim", platform::RealFiles());
       ADD_FAILURE() << "accepted " << length << " bytes";
     } catch (const Fault& fault) {
       EXPECT_EQ(fault.bytes(), Sjis("cut.tim:TIMﾌｧｲﾙのﾍｯﾀﾞが足りません.\n")) << length;
@@ -161,10 +161,10 @@ TEST(ReadTextureEntry, MissingAndShortFilesAreFaults) {
   }
   WriteFile(dir.Join("cut.tim"), full.substr(0, 96));
   ScopedChdir inside(dir.path());
-  EXPECT_TRUE(ReadTextureEntry("TEX[0]=cut.tim"));
+  EXPECT_TRUE(ReadTextureEntry("TEX[0]=cut.tim", platform::RealFiles()));
 
   try {
-    ReadTextureEntry("TEX[0] = nofile.tim");
+    ReadTextureEntry("TEX[0] = nofile.tim", platform::RealFiles());
     ADD_FAILURE() << "opened a missing file";
   } catch (const Fault& fault) {
     EXPECT_EQ(fault.bytes(), Sjis("nofile.tim:指定のTIMﾌｧｲﾙを開けません.\n"));
@@ -179,7 +179,7 @@ TEST(ReadTextureEntry, ACutSkipPastTheEndIsComputedIn64Bits) {
   bytes[16] = bytes[17] = bytes[18] = bytes[19] = '\xFF';
   WriteFile(dir.Join("huge.tim"), bytes);
   ScopedChdir inside(dir.path());
-  EXPECT_THROW(ReadTextureEntry("TEX[0]=huge.tim"), Fault);
+  EXPECT_THROW(ReadTextureEntry("TEX[0]=huge.tim", platform::RealFiles()), Fault);
 }
 
 }  // namespace

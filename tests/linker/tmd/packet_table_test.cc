@@ -2,14 +2,15 @@
 #include "linker/tmd/packet_table.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "linker/run/fault.h"
+#include "platform/memory_file_system.h"
 #include "support/test_support.h"
 
 namespace tamrosk2 {
@@ -24,8 +25,8 @@ std::string Packet(uint32_t number, uint8_t ilen) {
   return bytes;
 }
 
-// Enough packets, of every length up to the longest, that the file spans many read buffers;
-// they come back in a shuffled order, as groups list them, and in the order of the file.
+// Enough packets, of every length up to the longest, that runs span many blocks; they come
+// back in a shuffled order, as groups list them, and in the order of the file.
 TEST(PacketTable, ReadsEveryPacketBackByItsNumberInAnyOrder) {
   std::vector<std::string> packets;
   std::string file;
@@ -34,9 +35,9 @@ TEST(PacketTable, ReadsEveryPacketBackByItsNumberInAnyOrder) {
     packets.push_back(Packet(k, ilen));
     file += packets.back();
   }
-  testing::TempDir dir;
-  testing::WriteFile(dir.Join("prim"), file);
-  auto prim = InputFile::Open(dir.Join("prim"));
+  platform::MemoryFileSystem files;
+  files.Seed("~prim.tmp", file);
+  auto prim = files.OpenInput("~prim.tmp");
   ASSERT_TRUE(prim);
 
   PacketTable table;
@@ -70,7 +71,8 @@ TEST(PacketTable, ReadsEveryPacketBackByItsNumberInAnyOrder) {
 }
 
 // A file that loses bytes after Load: the packets before the first one cut short are copied,
-// then the file is named.
+// then the file is named. On the real disk, since a file held in memory keeps what it held
+// when it was opened.
 TEST(PacketTable, ARunCutShortCopiesTheWholePacketsBeforeTheCut) {
   std::string file;
   std::vector<size_t> ends;
@@ -85,7 +87,7 @@ TEST(PacketTable, ARunCutShortCopiesTheWholePacketsBeforeTheCut) {
     ASSERT_TRUE(prim);
     PacketTable table;
     table.Load(*prim, ends.size());
-    ASSERT_EQ(truncate(dir.Join("~prim.tmp").c_str(), static_cast<off_t>(cut)), 0);
+    std::filesystem::resize_file(dir.Join("~prim.tmp"), cut);
     std::string got;
     try {
       table.CopyRun(0, ends.size(), [&](std::span<const uint8_t> block) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <set>
 
 #include "support/test_support.h"
@@ -55,6 +56,12 @@ const ToolCommand kCommands[] = {
     {{"png", "cube.tim", "out.png"}},
     {{"vram", "cube.tim", "marker.tim", "--png", "out.png"}},
 };
+
+// The command as typed, so that a test's name and its parameter read alike from run to run.
+void PrintTo(const ToolCommand& command, std::ostream* out) {
+  *out << "tmdtool";
+  for (const std::string& arg : command.args) *out << ' ' << arg;
+}
 
 class ToolOutOfMemory : public ::testing::TestWithParam<ToolCommand> {};
 

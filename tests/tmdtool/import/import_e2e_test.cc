@@ -531,16 +531,17 @@ TEST(Import, AnOutputDirectoryThatCannotBeWrittenLeavesNoFile) {
   WriteFile(dir.Join("cube.obj"), kCubeObj);
   WriteFile(dir.Join("out/other.txt"), "kept");
   // A directory where the PLY file's temporary file would go: that file cannot be created.
-  fs::create_directories(dir.Join("out/cube.ply.tmp"));
+  fs::create_directories(dir.Join("out/cube.ply.tmdtool-tmp"));
   ToolRun run = RunTmdtool(dir.path(), {"import", "cube.obj", "out/cube.rsd"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find("out/cube.ply.tmp: cannot be created"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("out/cube.ply.tmdtool-tmp: cannot be created"), std::string::npos)
+      << run.err;
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(dir.Join("out"))) {
     left.push_back(entry.path().filename().string());
   }
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"cube.ply.tmp", "other.txt"}));
+  EXPECT_EQ(left, (std::vector<std::string>{"cube.ply.tmdtool-tmp", "other.txt"}));
   // A file where the directory should be.
   WriteFile(dir.Join("blocked"), "");
   run = RunTmdtool(dir.path(), {"import", "cube.obj", "blocked/cube.rsd"});

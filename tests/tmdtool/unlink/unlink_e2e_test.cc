@@ -125,7 +125,7 @@ TEST(UnlinkProgram, RefusesBadFilesAndPlacesWithOneMessageAndLeavesNothing) {
   } cases[] = {
       {{"unlink", "two.tmd", "afile/m"},
        2,
-       "tmdtool: afile/m_tex00.tim.unlink~: cannot be created; nothing is written\n"},
+       "tmdtool: afile/m_tex00.tim.tmdtool-tmp: cannot be created; nothing is written\n"},
       {{"unlink", "two.tmd", "no/such/m"},
        2,
        "tmdtool: no/such: the directory does not exist and cannot be created; nothing is "

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "platform/memory_file_system.h"
 #include "support/test_support.h"
 
 namespace tamrosk2::tmdtool {
@@ -49,6 +50,36 @@ TEST(TmdtoolFileIo, WritesReplaceTheFileWhole) {
   EXPECT_FALSE(WriteFileAtomically(dir.Join("sub"), bytes, err));
   EXPECT_EQ(err, "tmdtool: " + dir.Join("sub") + ": cannot be created\n");
   EXPECT_TRUE(std::filesystem::is_directory(dir.Join("sub")));
+}
+
+// One line names the file of a result that failed, whichever step failed, and no temporary
+// file is left.
+TEST(TmdtoolFileIo, AFailedOutputIsNamedInOneLine) {
+  struct Case {
+    void (*prepare)(platform::MemoryFileSystem&);
+    std::string err;
+  } cases[] = {
+      {[](platform::MemoryFileSystem& files) { files.FailOn("out/a.mtl.tmdtool-tmp"); },
+       "tmdtool: out/a.mtl: cannot be created\n"},
+      {[](platform::MemoryFileSystem& files) { files.LimitWrites("out/a.mtl.tmdtool-tmp", 2); },
+       "tmdtool: out/a.mtl: cannot be written\n"},
+      {[](platform::MemoryFileSystem& files) { files.FailOn("out/a.mtl"); },
+       "tmdtool: out/a.mtl: cannot be created\n"},
+  };
+  for (const Case& c : cases) {
+    platform::MemoryFileSystem files;
+    files.AddDirectory("out");
+    c.prepare(files);
+    const platform::AtomicFile outputs[] = {
+        {"out/a.obj", [](const TextSink& sink) { sink("obj"); }},
+        {"out/a.mtl", [](const TextSink& sink) { sink("mtl"); }},
+    };
+    std::string err;
+    EXPECT_FALSE(WriteOutputs(files, outputs, err));
+    EXPECT_EQ(err, c.err);
+    EXPECT_FALSE(files.Exists("out/a.obj.tmdtool-tmp") || files.Exists("out/a.mtl.tmdtool-tmp"))
+        << c.err;
+  }
 }
 
 }  // namespace
