@@ -51,7 +51,7 @@ int CornerCount(const Primitive& p) {
   return p.shape == Shape::kQuadrilateral ? 4 : p.shape == Shape::kTriangle ? 3 : 2;
 }
 
-void Colour(Text& text, const Rgb8& c) {
+void Colour(Text& text, const Rgb& c) {
   text << ' ' << (long long)c.r << ' ' << (long long)c.g << ' ' << (long long)c.b;
 }
 
@@ -113,12 +113,11 @@ void WritePly(const TargetModel& set, const TextSink& sink) {
        << (long long)set.positions.size() << ' ' << (long long)set.normals.size() << ' '
        << (long long)set.primitives.size() << "\n# vertices\n";
   for (const Int3& v : set.positions) {
-    text << (long long)v[0] << ' ' << (long long)v[1] << ' ' << (long long)v[2] << '\n';
+    text << (long long)v.x << ' ' << (long long)v.y << ' ' << (long long)v.z << '\n';
   }
   text << "# normals\n";
   for (const Int3& n : set.normals) {
-    text << FixedPointText(n[0]) << ' ' << FixedPointText(n[1]) << ' ' << FixedPointText(n[2])
-         << '\n';
+    text << FixedPointText(n.x) << ' ' << FixedPointText(n.y) << ' ' << FixedPointText(n.z) << '\n';
   }
   text << "# polygons: kind (0 triangle, 1 quadrilateral, 2 line), vertices, normals\n";
   for (const Primitive& p : set.primitives) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "format/packet_layouts.h"
+#include "format/rgb.h"
 #include "tmdtool/tmd/tmd_file.h"
 
 namespace tamrosk2::tmdtool {
@@ -37,11 +38,6 @@ const char* KindName(PolygonKind kind);
 // "flat" or "Gouraud" for polygons and lines, "none" for sprites and unknown kinds. Never
 // fails.
 const char* ShadingName(const ModeTraits& traits);
-
-struct Rgb {
-  uint8_t r = 0, g = 0, b = 0;
-  bool operator==(const Rgb&) const = default;
-};
 
 struct Uv {
   uint8_t u = 0, v = 0;
