@@ -20,6 +20,7 @@
 
 namespace tamrosk2::tmdtool {
 
+// A position, a normal or a direction: three coordinates of one type.
 template <typename T>
 struct Vec3 {
   T x = 0, y = 0, z = 0;
