@@ -82,7 +82,7 @@ class Exporter {
 
  private:
   Float3 Position(const Vector3& v) const {
-    return Cast<float>(HalfTurnAboutX(Cast<double>(v)) * options_.scale);
+    return Cast<float>(Cast<double>(HalfTurnAboutX(v)) * options_.scale);
   }
 
   // The texture cut for a textured packet, or nullptr (counted) when no TIM image filled it.
@@ -114,7 +114,7 @@ class Exporter {
     c.position = Position(object.vertices[p.vertices[k]]);
     if (p.traits.lit) {
       c.normal =
-          Unit(HalfTurnAboutX(Cast<float>(object.normals[p.normals[p.normalCount == 1 ? 0 : k]])));
+          Unit(Cast<float>(HalfTurnAboutX(object.normals[p.normals[p.normalCount == 1 ? 0 : k]])));
     }
     if (vertexColours) {
       const Rgb& rgb = p.colours[p.colourCount == 1 ? 0 : k];

@@ -113,7 +113,7 @@ class Exporter {
       if (!v) break;
       ++available;
       if (!fresh) continue;
-      Vec3<int> t = HalfTurnAboutX(Cast<int>(*v));
+      Vec3<int> t = HalfTurnAboutX(*v);
       if (normal) {
         obj_ += std::string(keyword) + " " + FormatReal(t.x / 4096.0) + " " +
                 FormatReal(t.y / 4096.0) + " " + FormatReal(t.z / 4096.0) + "\n";
@@ -242,7 +242,7 @@ class Exporter {
 
   // OBJ coordinates of entry `index` of a vector section.
   Vec3<double> Turned(uint32_t offset, uint32_t index) const {
-    return HalfTurnAboutX(Cast<double>(file_.VectorAt(offset, index).value_or(Vector3{})));
+    return Cast<double>(HalfTurnAboutX(file_.VectorAt(offset, index).value_or(Vector3{})));
   }
 
   const TmdFile& file_;

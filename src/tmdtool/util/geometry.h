@@ -69,9 +69,11 @@ std::optional<Vec3<T>> Unit(const Vec3<T>& v) {
 }
 
 // (x, -y, -z): a TMD position or normal in a modeller's space, or one of a modeller's in the
-// TMD's. An int16_t vector is Cast to int first, since -(-32768) leaves its range. Never fails.
+// TMD's. An int16_t vector, as the file holds it, comes back as int, since -(-32768) leaves
+// int16_t's range. Turn the file's integers before any conversion to floating point: an integer
+// has no -0, so a 0 stays +0.0 in what the writers write. Never fails.
 template <typename T>
-constexpr Vec3<T> HalfTurnAboutX(const Vec3<T>& v) {
+constexpr auto HalfTurnAboutX(const Vec3<T>& v) -> Vec3<decltype(-v.y)> {
   return {v.x, -v.y, -v.z};
 }
 

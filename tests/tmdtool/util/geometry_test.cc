@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -20,7 +21,7 @@ TEST(Geometry, FacesTheFileShowsFaceTheViewerAfterTheHalfTurn) {
   for (const std::array<int, 3>& inFile : FileTriangles(4)) {
     std::array<int, 3> k = OtherWinding(inFile);
     std::array<Vec3<double>, 3> at;
-    for (int i = 0; i < 3; ++i) at[i] = HalfTurnAboutX(Cast<double>(corners[size_t(k[i])]));
+    for (int i = 0; i < 3; ++i) at[i] = Cast<double>(HalfTurnAboutX(corners[size_t(k[i])]));
     Vec3<double> face = FaceNormal(at[0], at[1], at[2]);
     // A modeller's viewer in front looks down -Z: the face points to +Z, as the normal does.
     EXPECT_GT(face.z, 0);
@@ -33,7 +34,9 @@ TEST(Geometry, FacesTheFileShowsFaceTheViewerAfterTheHalfTurn) {
 
 TEST(Geometry, HalfTurnOfTheFilesLowestValueLeavesInt16) {
   Vec3<int16_t> v{-32768, -32768, 1};
-  EXPECT_EQ(HalfTurnAboutX(Cast<int>(v)), (Vec3<int>{-32768, 32768, -1}));
+  EXPECT_EQ(HalfTurnAboutX(v), (Vec3<int>{-32768, 32768, -1}));
+  // Turned as integers, a 0 stays +0 once in floating point.
+  EXPECT_FALSE(std::signbit(Cast<float>(HalfTurnAboutX(Vec3<int16_t>{})).y));
 }
 
 TEST(Geometry, UnitRefusesZeroAndEndlessVectors) {
