@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "format/rgb.h"
+
 namespace tamrosk2 {
 
 // What one RSD file contributed, seven signed 32-bit counters in this order.
@@ -62,13 +64,6 @@ struct MaterialRecord {
     filled.fill(kMaterialFill);
     return filled;
   }
-};
-
-// A colour of 8-bit red, green and blue: what a packet's colour word holds in bytes 0-2, and
-// what a 15-bit frame-buffer colour expands to.
-struct Rgb {
-  uint8_t r = 0, g = 0, b = 0;
-  bool operator==(const Rgb&) const = default;
 };
 
 // A vertex or a normal as stored: three signed 16-bit values and a zero pad, 8 bytes.

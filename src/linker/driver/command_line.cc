@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "linker/driver/command_line.h"
 
+#include "format/ascii.h"
 #include "linker/run/fault.h"
 #include "platform/file.h"
 
@@ -66,9 +67,7 @@ void NormaliseRsdName(std::string& name) {
   if (name.find(".rsd") == std::string::npos && name.find(".RSD") == std::string::npos) {
     name += ".rsd";
   }
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
-  }
+  name = LowerAscii(name);
 }
 
 void CheckOutputPaths(const RunOptions& options, const std::string& startDirectory,

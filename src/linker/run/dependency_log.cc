@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "format/ascii.h"
+
 namespace tamrosk2 {
 namespace {
 
@@ -22,9 +24,9 @@ bool IsAbsolute(std::string_view path) {
 bool SameName(std::string_view a, std::string_view b) {
 #if defined(_WIN32)
   // Windows compares names without regard to the case of ASCII letters.
-  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return fold(x) == fold(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return LowerAscii(x) == LowerAscii(y);
+         });
 #else
   return a == b;
 #endif

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "format/ascii.h"
+
 namespace tamrosk2::tmdtool {
 namespace {
 
@@ -219,8 +221,7 @@ bool ParseToolCommandLine(const std::vector<std::string>& args, ToolOptions& opt
   options.import.model = options.input;
   options.import.output = options.output;
   if (options.command == Command::kGltf) {
-    std::string suffix = options.output.substr(options.output.find_last_of('.') + 1);
-    for (char& c : suffix) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    std::string suffix = LowerAscii(options.output.substr(options.output.find_last_of('.') + 1));
     if (options.output.find('.') == std::string::npos || (suffix != "glb" && suffix != "gltf")) {
       error = "gltf writes OUT.glb or OUT.gltf, not \"" + options.output + "\"";
       return false;

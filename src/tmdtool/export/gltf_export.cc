@@ -15,12 +15,13 @@
 #include "tmdtool/export/gltf_textures.h"
 #include "tmdtool/image/png_codec.h"
 #include "tmdtool/tmd/decoded_model.h"
+#include "tmdtool/util/geometry.h"
 #include "tmdtool/util/text_format.h"
 
 namespace tamrosk2::tmdtool {
 namespace {
 
-using Float3 = std::array<float, 3>;
+using Float3 = Vec3<float>;
 
 constexpr int kNearest = 9728;       // GL_NEAREST
 constexpr int kClampToEdge = 33071;  // GL_CLAMP_TO_EDGE
@@ -32,25 +33,12 @@ float Linear(double srgb) {
   return static_cast<float>(srgb <= 0.04045 ? srgb / 12.92 : std::pow((srgb + 0.055) / 1.055, 2.4));
 }
 
-Float3 Minus(const Float3& a, const Float3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-
-Float3 Cross(const Float3& a, const Float3& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-
-// `v` at length 1, or nullopt for a zero vector.
-std::optional<Float3> Unit(const Float3& v) {
-  double length = std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]);
-  if (!(length > 0) || !std::isfinite(length)) return std::nullopt;
-  return Float3{float(v[0] / length), float(v[1] / length), float(v[2] / length)};
-}
-
 struct MaterialKey {
   int texture = -1;
   bool unlit = false;
   bool doubleSided = false;
   bool blend = false;
-  std::array<uint8_t, 3> colour{255, 255, 255};  // sRGB; white where COLOR_0 or a texture says
+  Rgb colour{255, 255, 255};  // sRGB; white where COLOR_0 or a texture says
   auto operator<=>(const MaterialKey&) const = default;
 };
 
@@ -64,9 +52,13 @@ struct Primitive {
 struct Corner {
   Float3 position{};
   std::optional<Float3> normal;  // lit packets; nullopt for a zero normal
-  std::optional<Float3> colour;
+  std::optional<std::array<float, 3>> colour;
   std::optional<std::array<float, 2>> uv;
 };
+
+// A glTF primitive's material, whether it holds lines, and which attributes it has besides
+// its positions: normals, colours, texture coordinates.
+using PrimitiveKey = std::tuple<int, bool, bool, bool, bool>;
 
 class Exporter {
  public:
@@ -76,7 +68,7 @@ class Exporter {
   }
 
   // The primitives of one object, by material and kind.
-  std::map<std::tuple<int, bool, bool, bool, bool>, Primitive> Object(const DecodedObject& object) {
+  std::map<PrimitiveKey, Primitive> Object(const DecodedObject& object) {
     primitives_.clear();
     for (const DecodedPacket& packet : object.packets) Packet(object, packet);
     return std::move(primitives_);
@@ -90,54 +82,64 @@ class Exporter {
 
  private:
   Float3 Position(const Vector3& v) const {
-    double s = options_.scale;
-    return {float(v.x * s), float(-v.y * s), float(-v.z * s)};
+    return Cast<float>(Cast<double>(HalfTurnAboutX(v)) * options_.scale);
   }
 
-  void Packet(const DecodedObject& object, const DecodedPacket& p) {
-    const CutTexture* texture = nullptr;
-    if (p.hasTexture) {
-      TextureKey textureKey = TextureKeyOf(p);
-      auto found = textureOf_.find(textureKey);
-      if (found != textureOf_.end()) {
-        texture = &textures_[size_t(found->second)];
-      } else {
-        ++untextured_[textureKey];
-      }
+  // The texture cut for a textured packet, or nullptr (counted) when no TIM image filled it.
+  const CutTexture* TextureOf(const DecodedPacket& p) {
+    if (!p.hasTexture) return nullptr;
+    TextureKey textureKey = TextureKeyOf(p);
+    auto found = textureOf_.find(textureKey);
+    if (found == textureOf_.end()) {
+      ++untextured_[textureKey];
+      return nullptr;
     }
+    return &textures_[size_t(found->second)];
+  }
+
+  MaterialKey KeyOf(const DecodedPacket& p, const CutTexture* texture) const {
     MaterialKey key;
     key.texture = texture != nullptr ? int(texture - textures_.data()) : -1;
     key.unlit = !p.traits.lit;
     key.blend = p.blend != BlendMode::kOpaque;
     key.doubleSided = p.doubleSided || p.traits.kind == PolygonKind::kSprite;
+    if (p.colourCount == 1 && p.traits.lit) key.colour = p.colours[0];
+    return key;
+  }
+
+  // Corner `k` of packet `p`; with `vertexColours` it carries its colour.
+  Corner CornerOf(const DecodedObject& object, const DecodedPacket& p, int k,
+                  const CutTexture* texture, bool vertexColours) const {
+    Corner c;
+    c.position = Position(object.vertices[p.vertices[k]]);
+    if (p.traits.lit) {
+      c.normal =
+          Unit(Cast<float>(HalfTurnAboutX(object.normals[p.normals[p.normalCount == 1 ? 0 : k]])));
+    }
+    if (vertexColours) {
+      const Rgb& rgb = p.colours[p.colourCount == 1 ? 0 : k];
+      // Over a texture 128 leaves the texel as it is.
+      double unit = texture != nullptr ? 128 : 255;
+      c.colour =
+          std::array<float, 3>{Linear(rgb.r / unit), Linear(rgb.g / unit), Linear(rgb.b / unit)};
+    }
+    if (texture != nullptr) c.uv = Uv(*texture, p.uv[k].u, p.uv[k].v);
+    return c;
+  }
+
+  void Packet(const DecodedObject& object, const DecodedPacket& p) {
+    const CutTexture* texture = TextureOf(p);
+    MaterialKey key = KeyOf(p, texture);
     // Colours: a lit packet's one colour is its material's; every other colour is the vertex's.
     bool vertexColours = p.colourCount > 0 && (!p.traits.lit || p.colourCount > 1);
-    if (p.colourCount == 1 && p.traits.lit) {
-      key.colour = {p.colours[0].r, p.colours[0].g, p.colours[0].b};
-    }
-    auto corner = [&](int k) {
-      Corner c;
-      c.position = Position(object.vertices[p.vertices[k]]);
-      if (p.traits.lit) {
-        const Vector3& n = object.normals[p.normals[p.normalCount == 1 ? 0 : k]];
-        c.normal = Unit({float(n.x), float(-n.y), float(-n.z)});
-      }
-      if (vertexColours) {
-        const Rgb& rgb = p.colours[p.colourCount == 1 ? 0 : k];
-        // Over a texture 128 leaves the texel as it is.
-        double unit = texture != nullptr ? 128 : 255;
-        c.colour = Float3{Linear(rgb.r / unit), Linear(rgb.g / unit), Linear(rgb.b / unit)};
-      }
-      if (texture != nullptr) c.uv = Uv(*texture, p.uv[k].u, p.uv[k].v);
-      return c;
-    };
+    auto corner = [&](int k) { return CornerOf(object, p, k, texture, vertexColours); };
     switch (p.traits.kind) {
       case PolygonKind::kTriangle:
-        Triangle(key, corner(0), corner(2), corner(1), p.traits.lit);
-        break;
       case PolygonKind::kQuadrilateral:
-        Triangle(key, corner(0), corner(2), corner(1), p.traits.lit);
-        Triangle(key, corner(1), corner(2), corner(3), p.traits.lit);
+        for (const std::array<int, 3>& inFile : FileTriangles(p.traits.vertices)) {
+          std::array<int, 3> k = OtherWinding(inFile);
+          Triangle(key, corner(k[0]), corner(k[1]), corner(k[2]), p.traits.lit);
+        }
         break;
       case PolygonKind::kLine: {
         Primitive& line = PrimitiveFor(key, true, false, vertexColours, false);
@@ -161,18 +163,19 @@ class Exporter {
   // face whose normals point the other way turns to them, as the OBJ export does.
   void Triangle(const MaterialKey& key, Corner a, Corner b, Corner c, bool lit) {
     if (lit) {
-      Float3 cross = Cross(Minus(b.position, a.position), Minus(c.position, a.position));
-      double towards = 0;
+      Float3 face = FaceNormal(a.position, b.position, c.position);
+      std::array<Float3, 3> normals;
+      size_t given = 0;
       for (const Corner* corner : {&a, &b, &c}) {
-        for (int i = 0; corner->normal && i < 3; ++i) towards += cross[i] * (*corner->normal)[i];
+        if (corner->normal) normals[given++] = *corner->normal;
       }
-      if (towards < 0) {
+      if (TurnsAwayFrom(face, std::span(normals.data(), given))) {
         std::swap(b, c);
-        cross = {-cross[0], -cross[1], -cross[2]};
+        face = -face;
       }
-      Float3 face = Unit(cross).value_or(Float3{0, 0, 1});
+      Float3 unit = Unit(face).value_or(Float3{0, 0, 1});
       for (Corner* corner : {&a, &b, &c}) {
-        if (!corner->normal) corner->normal = face;
+        if (!corner->normal) corner->normal = unit;
       }
     }
     Primitive& primitive = PrimitiveFor(key, false, lit, a.colour.has_value(), a.uv.has_value());
@@ -188,7 +191,7 @@ class Exporter {
     float w = float(p.width * options_.scale), h = float(p.height * options_.scale);
     auto at = [&](int right, int down) {
       Corner c;
-      c.position = {corner[0] + right * w, corner[1] - down * h, corner[2]};
+      c.position = {corner.x + right * w, corner.y - down * h, corner.z};
       if (texture != nullptr) {
         c.uv = Uv(*texture, p.uv[0].u + right * p.width, p.uv[0].v + down * p.height);
       }
@@ -206,9 +209,11 @@ class Exporter {
   }
 
   static void Add(Primitive& primitive, const Corner& c) {
-    primitive.positions.insert(primitive.positions.end(), c.position.begin(), c.position.end());
-    if (c.normal)
-      primitive.normals.insert(primitive.normals.end(), c.normal->begin(), c.normal->end());
+    primitive.positions.insert(primitive.positions.end(),
+                               {c.position.x, c.position.y, c.position.z});
+    if (c.normal) {
+      primitive.normals.insert(primitive.normals.end(), {c.normal->x, c.normal->y, c.normal->z});
+    }
     if (c.colour)
       primitive.colours.insert(primitive.colours.end(), c.colour->begin(), c.colour->end());
     if (c.uv) primitive.uvs.insert(primitive.uvs.end(), c.uv->begin(), c.uv->end());
@@ -219,7 +224,7 @@ class Exporter {
   std::map<TextureKey, int> textureOf_;
   std::map<MaterialKey, int> materialIndex_;
   std::vector<MaterialKey> materials_;
-  std::map<std::tuple<int, bool, bool, bool, bool>, Primitive> primitives_;
+  std::map<PrimitiveKey, Primitive> primitives_;
   std::map<TextureKey, size_t> untextured_;
   size_t sprites_ = 0;
 };
@@ -281,7 +286,7 @@ std::string MaterialName(const MaterialKey& key, const std::vector<CutTexture>& 
     text = TextureName(textures[size_t(key.texture)].key);
   } else {
     char rgb[48];
-    std::snprintf(rgb, sizeof rgb, "rgb_%02x%02x%02x", key.colour[0], key.colour[1], key.colour[2]);
+    std::snprintf(rgb, sizeof rgb, "rgb_%02x%02x%02x", key.colour.r, key.colour.g, key.colour.b);
     text = rgb;
   }
   return std::string(key.unlit ? "unlit_" : "") + text + (key.blend ? "_semi_transparent" : "") +
@@ -293,8 +298,8 @@ void AddMaterials(tinygltf::Model& model, const Exporter& exporter) {
     tinygltf::Material material;
     material.name = MaterialName(key, exporter.textures());
     tinygltf::PbrMetallicRoughness& pbr = material.pbrMetallicRoughness;
-    pbr.baseColorFactor = {Linear(key.colour[0] / 255.0), Linear(key.colour[1] / 255.0),
-                           Linear(key.colour[2] / 255.0), key.blend ? 0.5 : 1.0};
+    pbr.baseColorFactor = {Linear(key.colour.r / 255.0), Linear(key.colour.g / 255.0),
+                           Linear(key.colour.b / 255.0), key.blend ? 0.5 : 1.0};
     pbr.metallicFactor = 0;
     pbr.roughnessFactor = 1;
     if (key.texture >= 0) pbr.baseColorTexture.index = key.texture;
@@ -333,22 +338,9 @@ bool AddTextures(tinygltf::Model& model, BufferWriter& buffer, const Exporter& e
   return true;
 }
 
-}  // namespace
-
-std::optional<GltfExport> ExportGltf(const TmdFile& file, const FrameBuffer& frameBuffer,
-                                     std::span<const TimFile> tims, const GltfOptions& options,
-                                     std::string& error) {
-  std::vector<DecodedObject> objects = DecodeObjects(file);
-  TextureCutter cutter;
-  for (const DecodedObject& object : objects) {
-    for (const DecodedPacket& packet : object.packets) cutter.Use(packet);
-  }
-  Exporter exporter(options, cutter.Cut(frameBuffer, tims));
-
-  tinygltf::Model model;
-  model.asset.version = "2.0";
-  model.asset.generator = "tmdtool";
-  BufferWriter buffer(model);
+// One node a decoded object, with its mesh when it has primitives, all in the one scene.
+void AddScene(tinygltf::Model& model, BufferWriter& buffer, Exporter& exporter,
+              const std::vector<DecodedObject>& objects) {
   tinygltf::Scene scene;
   for (size_t i = 0; i < objects.size(); ++i) {
     tinygltf::Node node;
@@ -377,25 +369,51 @@ std::optional<GltfExport> ExportGltf(const TmdFile& file, const FrameBuffer& fra
   }
   model.scenes.push_back(scene);
   model.defaultScene = 0;
+}
+
+// What the export changed or left out: sprites made quadrilaterals and, when any TIM image was
+// given (`timsGiven`), the texture pages none of them filled. Without any the caller says so
+// once.
+std::vector<std::string> Notes(const Exporter& exporter, bool timsGiven) {
+  std::vector<std::string> notes;
+  if (exporter.sprites() > 0) {
+    notes.push_back(std::to_string(exporter.sprites()) +
+                    (exporter.sprites() == 1 ? " sprite becomes a quadrilateral"
+                                             : " sprites become quadrilaterals") +
+                    " facing the default view (+Z), a texel a model unit");
+  }
+  if (!timsGiven) return notes;
+  for (const auto& [key, count] : exporter.untextured()) {
+    notes.push_back("no TIM image given fills texture page " + Hex(key.page, 4) + " (CLUT " +
+                    Hex(key.clut, 4) + "): its " + std::to_string(count) +
+                    (count == 1 ? " packet keeps its" : " packets keep their") + " colours only");
+  }
+  return notes;
+}
+
+}  // namespace
+
+std::optional<GltfExport> ExportGltf(const TmdFile& file, const FrameBuffer& frameBuffer,
+                                     std::span<const TimFile> tims, const GltfOptions& options,
+                                     std::string& error) {
+  std::vector<DecodedObject> objects = DecodeObjects(file);
+  TextureCutter cutter;
+  for (const DecodedObject& object : objects) {
+    for (const DecodedPacket& packet : object.packets) cutter.Use(packet);
+  }
+  Exporter exporter(options, cutter.Cut(frameBuffer, tims));
+
+  tinygltf::Model model;
+  model.asset.version = "2.0";
+  model.asset.generator = "tmdtool";
+  BufferWriter buffer(model);
+  AddScene(model, buffer, exporter, objects);
   AddMaterials(model, exporter);
   if (!AddTextures(model, buffer, exporter, error)) return std::nullopt;
   if (model.buffers[0].data.empty()) model.buffers.clear();
 
   GltfExport out;
-  if (exporter.sprites() > 0) {
-    out.notes.push_back(std::to_string(exporter.sprites()) +
-                        (exporter.sprites() == 1 ? " sprite becomes a quadrilateral"
-                                                 : " sprites become quadrilaterals") +
-                        " facing the default view (+Z), a texel a model unit");
-  }
-  // Without any TIM image the caller says so once.
-  for (const auto& [key, count] :
-       tims.empty() ? std::map<TextureKey, size_t>{} : exporter.untextured()) {
-    out.notes.push_back("no TIM image given fills texture page " + Hex(key.page, 4) + " (CLUT " +
-                        Hex(key.clut, 4) + "): its " + std::to_string(count) +
-                        (count == 1 ? " packet keeps its" : " packets keep their") +
-                        " colours only");
-  }
+  out.notes = Notes(exporter, !tims.empty());
   std::ostringstream stream(std::ios::out | std::ios::binary);
   tinygltf::TinyGLTF writer;
   if (!writer.WriteGltfSceneToStream(&model, stream, !options.binary, options.binary)) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tmdtool/tmd/tmd_file.h"
+#include "tmdtool/util/geometry.h"
 #include "tmdtool/util/text_format.h"
 
 namespace tamrosk2::tmdtool {
@@ -112,13 +113,13 @@ class Exporter {
       if (!v) break;
       ++available;
       if (!fresh) continue;
-      // Half a turn about X keeps the handedness: x, -y, -z.
+      Vec3<int> t = HalfTurnAboutX(*v);
       if (normal) {
-        obj_ += std::string(keyword) + " " + FormatReal(v->x / 4096.0) + " " +
-                FormatReal(-v->y / 4096.0) + " " + FormatReal(-v->z / 4096.0) + "\n";
+        obj_ += std::string(keyword) + " " + FormatReal(t.x / 4096.0) + " " +
+                FormatReal(t.y / 4096.0) + " " + FormatReal(t.z / 4096.0) + "\n";
       } else {
-        obj_ += std::string(keyword) + " " + std::to_string(v->x) + " " +
-                std::to_string(-int(v->y)) + " " + std::to_string(-int(v->z)) + "\n";
+        obj_ += std::string(keyword) + " " + std::to_string(t.x) + " " + std::to_string(t.y) + " " +
+                std::to_string(t.z) + "\n";
       }
     }
     if (fresh) count += available;
@@ -134,15 +135,22 @@ class Exporter {
     return it->second;
   }
 
+  // Where an object's vertex and normal sections begin in the OBJ lists, and how many of their
+  // entries lie inside the file.
+  struct Sections {
+    uint64_t vertexBase = 0, normalBase = 0;
+    uint32_t vertices = 0, normals = 0;
+  };
+
   void Object(uint32_t index, const ObjectTableEntry& entry) {
     obj_ += "o object_" + N(index) + "\n";
-    uint32_t vertices = 0, normals = 0;
-    uint64_t vBase = Section(vertexSections_, vertexCount_, "v", entry.vertexOffset,
-                             entry.vertexCount, false, vertices);
-    uint64_t nBase = Section(normalSections_, normalCount_, "vn", entry.normalOffset,
-                             entry.normalCount, true, normals);
+    current_.clear();  // each object names its first material
+    Sections sections;
+    sections.vertexBase = Section(vertexSections_, vertexCount_, "v", entry.vertexOffset,
+                                  entry.vertexCount, false, sections.vertices);
+    sections.normalBase = Section(normalSections_, normalCount_, "vn", entry.normalOffset,
+                                  entry.normalCount, true, sections.normals);
     PacketWalk walk(file_, entry);
-    std::string current;
     while (std::optional<RawPacket> raw = walk.Next()) {
       uint32_t k = walk.NextIndex() - 1;
       std::optional<DecodedPacket> decoded = DecodeRawPacket(*raw);
@@ -150,87 +158,91 @@ class Exporter {
         obj_ += "# packet " + N(k) + ": mode " + Hex(raw->mode, 2) + " is not exported\n";
         continue;
       }
-      const DecodedPacket& p = *decoded;
-      bool inside = true;
-      for (int j = 0; j < p.vertexCount; ++j) inside &= p.vertices[j] < vertices;
-      for (int j = 0; j < p.normalCount; ++j) inside &= p.normals[j] < normals;
-      if (!inside) {
-        obj_ += "# packet " + N(k) + ": an index lies past the object's vertices or normals\n";
-        continue;
-      }
-      if (p.traits.kind == PolygonKind::kSprite) {
-        obj_ += "# packet " + N(k) + ": sprite at vertex " + N(vBase + p.vertices[0]) + ", " +
-                N(p.width) + " x " + N(p.height) + " texels from (" + N(p.uv[0].u) + ", " +
-                N(p.uv[0].v) + "), texture page " + Hex(p.texturePage, 4) + ", CLUT " +
-                Hex(p.clut, 4) + "\n";
-        continue;
-      }
-      Material material = MaterialOf(p);
-      materials_[material] = true;
-      if (material.Name() != current) {
-        current = material.Name();
-        obj_ += "usemtl " + current + "\n";
-      }
-      auto corner = [&](int j) {
-        std::string text = N(vBase + p.vertices[j]);
-        bool uv = p.uvCount > j;
-        bool normal = p.normalCount > 0;
-        if (uv || normal) text += "/";
-        if (uv) text += N(TextureCoordinate(p.uv[j]));
-        if (normal) text += "/" + N(nBase + p.normals[p.normalCount == 1 ? 0 : j]);
-        return text;
-      };
-      // A face is wound counter-clockwise seen from where it faces: where its normals point
-      // when it has them, else the front that the file's order gives when taken as clockwise
-      // on a screen whose Y runs down (so its last two corners swap here).
-      auto face = [&](int a, int b, int c) {
-        std::string ca = corner(a), cb = corner(b), cc = corner(c);
-        bool keepOrder = p.normalCount > 0 && FacesAgainstNormals(entry, p, a, b, c);
-        obj_ += "f " + ca + " " + (keepOrder ? cb + " " + cc : cc + " " + cb) + "\n";
-      };
-      switch (p.traits.kind) {
-        case PolygonKind::kTriangle:
-          face(0, 1, 2);
-          break;
-        case PolygonKind::kQuadrilateral:
-          face(0, 1, 2);
-          face(1, 3, 2);
-          break;
-        case PolygonKind::kLine:
-          obj_ += "l " + N(vBase + p.vertices[0]) + " " + N(vBase + p.vertices[1]) + "\n";
-          break;
-        default:
-          break;
-      }
+      Packet(entry, sections, k, *decoded);
     }
   }
 
-  // OBJ coordinates of entry `index` of a vector section: half a turn about X.
-  std::array<double, 3> Turned(uint32_t offset, uint32_t index) const {
-    Vector3 v = file_.VectorAt(offset, index).value_or(Vector3{});
-    return {double(v.x), -double(v.y), -double(v.z)};
+  // Packet `k` of the object, as faces, a line or a comment.
+  void Packet(const ObjectTableEntry& entry, const Sections& sections, uint32_t k,
+              const DecodedPacket& p) {
+    bool inside = true;
+    for (int j = 0; j < p.vertexCount; ++j) inside &= p.vertices[j] < sections.vertices;
+    for (int j = 0; j < p.normalCount; ++j) inside &= p.normals[j] < sections.normals;
+    if (!inside) {
+      obj_ += "# packet " + N(k) + ": an index lies past the object's vertices or normals\n";
+      return;
+    }
+    if (p.traits.kind == PolygonKind::kSprite) {
+      obj_ += "# packet " + N(k) + ": sprite at vertex " + N(sections.vertexBase + p.vertices[0]) +
+              ", " + N(p.width) + " x " + N(p.height) + " texels from (" + N(p.uv[0].u) + ", " +
+              N(p.uv[0].v) + "), texture page " + Hex(p.texturePage, 4) + ", CLUT " +
+              Hex(p.clut, 4) + "\n";
+      return;
+    }
+    UseMaterial(MaterialOf(p));
+    switch (p.traits.kind) {
+      case PolygonKind::kTriangle:
+      case PolygonKind::kQuadrilateral:
+        for (const std::array<int, 3>& inFile : FileTriangles(p.traits.vertices)) {
+          Face(entry, sections, p, inFile);
+        }
+        break;
+      case PolygonKind::kLine:
+        obj_ += "l " + N(sections.vertexBase + p.vertices[0]) + " " +
+                N(sections.vertexBase + p.vertices[1]) + "\n";
+        break;
+      default:
+        break;
+    }
   }
 
-  // True when the face (a, c, b), the order the file's own winding gives, turns its back on
-  // the normals of its corners.
-  bool FacesAgainstNormals(const ObjectTableEntry& entry, const DecodedPacket& p, int a, int b,
-                           int c) const {
-    std::array<double, 3> va = Turned(entry.vertexOffset, p.vertices[a]);
-    std::array<double, 3> vb = Turned(entry.vertexOffset, p.vertices[b]);
-    std::array<double, 3> vc = Turned(entry.vertexOffset, p.vertices[c]);
-    std::array<double, 3> e1{}, e2{}, sum{};
-    for (int k = 0; k < 3; ++k) {
-      e1[k] = vc[k] - va[k];
-      e2[k] = vb[k] - va[k];
+  // The triangle `inFile` of a polygon packet. Its texture coordinates are written as they are
+  // first used, in the file's order of its corners.
+  void Face(const ObjectTableEntry& entry, const Sections& sections, const DecodedPacket& p,
+            const std::array<int, 3>& inFile) {
+    std::array<std::string, 4> text;
+    for (int j : inFile) text[size_t(j)] = CornerText(sections, p, j);
+    std::array<int, 3> order = Wound(entry, p, inFile);
+    obj_ += "f " + text[size_t(order[0])] + " " + text[size_t(order[1])] + " " +
+            text[size_t(order[2])] + "\n";
+  }
+
+  // Starts a run of faces in `material` unless the last one was in it.
+  void UseMaterial(const Material& material) {
+    materials_[material] = true;
+    if (material.Name() == current_) return;
+    current_ = material.Name();
+    obj_ += "usemtl " + current_ + "\n";
+  }
+
+  // "v/vt/vn" of corner `j`, each part there when the packet has it.
+  std::string CornerText(const Sections& sections, const DecodedPacket& p, int j) {
+    std::string text = N(sections.vertexBase + p.vertices[j]);
+    bool uv = p.uvCount > j;
+    bool normal = p.normalCount > 0;
+    if (uv || normal) text += "/";
+    if (uv) text += N(TextureCoordinate(p.uv[j]));
+    if (normal) text += "/" + N(sections.normalBase + p.normals[p.normalCount == 1 ? 0 : j]);
+    return text;
+  }
+
+  // A face's corners counter-clockwise seen from where it faces: where its normals point when
+  // it has them, else the front that the file's order gives.
+  std::array<int, 3> Wound(const ObjectTableEntry& entry, const DecodedPacket& p,
+                           const std::array<int, 3>& inFile) const {
+    std::array<int, 3> wound = OtherWinding(inFile);
+    if (p.normalCount == 0) return wound;
+    std::array<Vec3<double>, 3> at, normals;
+    for (int i = 0; i < 3; ++i) {
+      at[i] = Turned(entry.vertexOffset, p.vertices[wound[i]]);
+      normals[i] = Turned(entry.normalOffset, p.normals[p.normalCount == 1 ? 0 : wound[i]]);
     }
-    std::array<double, 3> n = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
-                               e1[0] * e2[1] - e1[1] * e2[0]};
-    for (int j : {a, b, c}) {
-      std::array<double, 3> normal =
-          Turned(entry.normalOffset, p.normals[p.normalCount == 1 ? 0 : j]);
-      for (int k = 0; k < 3; ++k) sum[k] += normal[k];
-    }
-    return n[0] * sum[0] + n[1] * sum[1] + n[2] * sum[2] < 0;
+    return TurnsAwayFrom(FaceNormal(at[0], at[1], at[2]), normals) ? inFile : wound;
+  }
+
+  // OBJ coordinates of entry `index` of a vector section.
+  Vec3<double> Turned(uint32_t offset, uint32_t index) const {
+    return Cast<double>(HalfTurnAboutX(file_.VectorAt(offset, index).value_or(Vector3{})));
   }
 
   const TmdFile& file_;
@@ -239,6 +251,7 @@ class Exporter {
   uint64_t vertexCount_ = 0, normalCount_ = 0, uvCount_ = 0;
   std::map<std::pair<int, int>, uint64_t> uvs_;
   std::map<Material, bool> materials_;
+  std::string current_;  // the material of the faces written last
 };
 
 }  // namespace
@@ -250,9 +263,8 @@ ObjFiles ExportObj(const TmdFile& file, std::string_view sourceName, std::string
 std::string MtlPathFor(std::string_view objPath) {
   std::string path(objPath);
   if (path.size() >= 4) {
-    std::string tail = path.substr(path.size() - 4);
-    for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    if (tail == ".obj") return path.substr(0, path.size() - 4) + ".mtl";
+    if (LowerAscii(path.substr(path.size() - 4)) == ".obj")
+      return path.substr(0, path.size() - 4) + ".mtl";
   }
   return path + ".mtl";
 }

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tmdtool/image/picture.h"
 #include "tmdtool/image/rgba_image.h"
-#include "tmdtool/render/raster.h"
 
 namespace tamrosk2::tmdtool {
 

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "tmdtool/import/passes.h"
+#include "tmdtool/util/geometry.h"
 #include "tmdtool/util/text_format.h"
 
 namespace tamrosk2::tmdtool::import {
@@ -22,7 +23,7 @@ double MaxAbsCoordinate(const SourceModel& model) {
     for (const SourceMesh& mesh : group.meshes) {
       for (const std::vector<uint32_t>* list : {&mesh.triangles, &mesh.lines}) {
         for (uint32_t index : *list) {
-          const Vec3& p = mesh.positions[index];
+          const Vec3<float>& p = mesh.positions[index];
           largest = std::max(
               {largest, std::fabs(double(p.x)), std::fabs(double(p.y)), std::fabs(double(p.z))});
         }
@@ -48,12 +49,12 @@ uint8_t Byte(double value) {
   return static_cast<uint8_t>(std::clamp(std::lround(value), long(0), long(255)));
 }
 
-Rgb8 ToRgb8(const Colour& c, double unit) {
+Rgb ToRgb(const Colour& c, double unit) {
   return {Byte(c.r * unit), Byte(c.g * unit), Byte(c.b * unit)};
 }
 
 uint64_t Key(const Int3& v) {
-  return uint64_t(uint16_t(v[0])) | uint64_t(uint16_t(v[1])) << 16 | uint64_t(uint16_t(v[2])) << 32;
+  return uint64_t(uint16_t(v.x)) | uint64_t(uint16_t(v.y)) << 16 | uint64_t(uint16_t(v.z)) << 32;
 }
 
 class Builder {
@@ -110,17 +111,16 @@ class Builder {
       surface.texture = material.texture;
     }
     // A texture's neutral colour is 128: the texel as it is.
-    surface.colour = ToRgb8(material.base, surface.texture >= 0 ? 128 : 255);
+    surface.colour = ToRgb(material.base, surface.texture >= 0 ? 128 : 255);
     uint32_t id = static_cast<uint32_t>(target_.surfaces.size());
     target_.surfaces.push_back(surface);
     surfaceIds_.emplace(key, id);
     return id;
   }
 
-  uint32_t PositionId(const Vec3& p, const SourceMesh& mesh) {
-    // Half a turn about X: (x, y, z) becomes (x, -y, -z).
-    double x = p.x * scale_, y = -p.y * scale_, z = -p.z * scale_;
-    for (double c : {x, y, z}) {
+  uint32_t PositionId(const Vec3<float>& p, const SourceMesh& mesh) {
+    Vec3<double> at = Cast<double>(HalfTurnAboutX(p)) * scale_;
+    for (double c : {at.x, at.y, at.z}) {
       if (std::lround(c) > kInt16Max || std::lround(c) < -kInt16Max - 1) {
         throw ImportError("mesh \"" + mesh.name + "\": a coordinate becomes " + FormatSixDigits(c) +
                           " at scale " + FormatSixDigits(scale_) +
@@ -128,21 +128,20 @@ class Builder {
                           FormatSixDigits(FittingScale(MaxAbsCoordinate(source_))));
       }
     }
-    Int3 v = {Coordinate(x), Coordinate(y), Coordinate(z)};
+    Int3 v = {Coordinate(at.x), Coordinate(at.y), Coordinate(at.z)};
     auto [it, fresh] =
         positionIds_.try_emplace(Key(v), static_cast<uint32_t>(target_.positions.size()));
     if (fresh) target_.positions.push_back(v);
     return it->second;
   }
 
-  uint32_t NormalId(double x, double y, double z) {
-    double length = std::sqrt(x * x + y * y + z * z);
+  uint32_t NormalId(const Vec3<double>& normal) {
     Int3 n = {0, 0, 0};
-    if (length > 0 && std::isfinite(length)) {
-      // Half a turn about X, as the positions; 4096 is 1.
-      n = {static_cast<int16_t>(std::lround(x / length * 4096)),
-           static_cast<int16_t>(std::lround(-y / length * 4096)),
-           static_cast<int16_t>(std::lround(-z / length * 4096))};
+    if (std::optional<Vec3<double>> unit = Unit(normal)) {
+      // Turned as the positions; 4096 is 1.
+      Vec3<double> fixed = HalfTurnAboutX(*unit) * 4096.0;
+      n = {static_cast<int16_t>(std::lround(fixed.x)), static_cast<int16_t>(std::lround(fixed.y)),
+           static_cast<int16_t>(std::lround(fixed.z))};
     }
     auto [it, fresh] =
         normalIds_.try_emplace(Key(n), static_cast<uint32_t>(target_.normals.size()));
@@ -185,85 +184,90 @@ class Builder {
     }
   }
 
+  // The mesh's triangles and lines, in its surface.
   void Mesh(const SourceMesh& mesh, uint32_t group) {
     uint32_t surfaceId = SurfaceOf(mesh);
-    const Surface surface = target_.surfaces[surfaceId];
+    const Surface& surface = target_.surfaces[surfaceId];
     const TargetTexture* texture =
         surface.texture >= 0 ? &target_.textures[size_t(surface.texture)] : nullptr;
     if (texture != nullptr && mesh.uvs.empty()) {
       throw ImportError("mesh \"" + mesh.name + "\" is textured but has no texture coordinates");
     }
-    const Colour& base = source_.materials[mesh.material].base;
-    double unit = texture != nullptr ? 128 : 255;
-    auto colourOf = [&](uint32_t index) {
-      const Colour& c = mesh.colours[index];
-      return ToRgb8({c.r * base.r, c.g * base.g, c.b * base.b}, unit);
-    };
+    Primitive primitive;
+    primitive.surface = surfaceId;
+    primitive.group = group;
     uint64_t triangles = mesh.triangles.size() / 3;
-    for (uint64_t f = 0; f < triangles; ++f) {
-      std::array<uint32_t, 3> idx = {mesh.triangles[3 * f], mesh.triangles[3 * f + 1],
-                                     mesh.triangles[3 * f + 2]};
-      // Counter-clockwise seen from the front: a mirroring transform turned it round.
-      if (mesh.mirrored) std::swap(idx[1], idx[2]);
-      const Vec3 &a = mesh.positions[idx[0]], &b = mesh.positions[idx[1]],
-                 &c = mesh.positions[idx[2]];
-      double e1[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
-      double e2[3] = {double(c.x) - a.x, double(c.y) - a.y, double(c.z) - a.z};
-      double face[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
-                        e1[0] * e2[1] - e1[1] * e2[0]};
-      if (face[0] == 0 && face[1] == 0 && face[2] == 0) {
-        throw ImportError("mesh \"" + mesh.name + "\": triangle " + std::to_string(f) +
-                          " has no area (its corners lie on one line)");
-      }
-      Primitive primitive;
-      primitive.shape = Shape::kTriangle;
-      primitive.surface = surfaceId;
-      primitive.group = group;
-      uint32_t faceNormal = UINT32_MAX;
-      for (int k = 0; k < 3; ++k) {
-        Corner& corner = primitive.corners[k];
-        corner.position = PositionId(mesh.positions[idx[k]], mesh);
-        if (surface.lit) {
-          const Vec3* n = mesh.normals.empty() ? nullptr : &mesh.normals[idx[k]];
-          if (n != nullptr && std::isfinite(n->x) && std::isfinite(n->y) && std::isfinite(n->z) &&
-              (n->x != 0 || n->y != 0 || n->z != 0)) {
-            corner.normal = NormalId(n->x, n->y, n->z);
-          } else {
-            // No usable normal: the face's own.
-            if (faceNormal == UINT32_MAX) faceNormal = NormalId(face[0], face[1], face[2]);
-            corner.normal = faceNormal;
-          }
-        }
-        if (surface.vertexColours) {
-          corner.colour = colourOf(idx[k]);
-        } else {
-          corner.colour = surface.colour;
-        }
-      }
-      if (surface.lit && texture != nullptr && surface.vertexColours) litTexturedColours_ = true;
-      if (texture != nullptr) TexelCoordinates(mesh, f, idx, 3, *texture, primitive.corners);
-      // Clockwise on the target's screen: the last two corners change places.
-      std::swap(primitive.corners[1], primitive.corners[2]);
-      primitive.corners[3] = primitive.corners[0];
-      target_.primitives.push_back(primitive);
+    if (triangles > 0 && surface.lit && texture != nullptr && surface.vertexColours) {
+      litTexturedColours_ = true;
     }
+    for (uint64_t f = 0; f < triangles; ++f) Triangle(mesh, f, texture, primitive);
     uint64_t lines = mesh.lines.size() / 2;
-    for (uint64_t l = 0; l < lines; ++l) {
-      Primitive primitive;
-      primitive.shape = Shape::kLine;
-      primitive.surface = surfaceId;
-      primitive.group = group;
-      for (int k = 0; k < 2; ++k) {
-        uint32_t index = mesh.lines[2 * l + k];
-        Corner& corner = primitive.corners[k];
-        corner.position = PositionId(mesh.positions[index], mesh);
-        // A line is drawn in colours, never textured.
-        corner.colour = surface.vertexColours ? ToRgb8(mesh.colours[index], 255)
-                                              : ToRgb8(source_.materials[mesh.material].base, 255);
-      }
-      primitive.corners[2] = primitive.corners[3] = primitive.corners[0];
-      target_.primitives.push_back(primitive);
+    for (uint64_t l = 0; l < lines; ++l) Line(mesh, l, primitive);
+  }
+
+  // Triangle `f` of the mesh into `primitive`, which has its surface and group.
+  void Triangle(const SourceMesh& mesh, uint64_t f, const TargetTexture* texture,
+                Primitive primitive) {
+    std::array<uint32_t, 3> idx = {mesh.triangles[3 * f], mesh.triangles[3 * f + 1],
+                                   mesh.triangles[3 * f + 2]};
+    // Counter-clockwise seen from the front: a mirroring transform turned it round.
+    if (mesh.mirrored) std::swap(idx[1], idx[2]);
+    Vec3<double> face =
+        FaceNormal(Cast<double>(mesh.positions[idx[0]]), Cast<double>(mesh.positions[idx[1]]),
+                   Cast<double>(mesh.positions[idx[2]]));
+    if (face == Vec3<double>{}) {
+      throw ImportError("mesh \"" + mesh.name + "\": triangle " + std::to_string(f) +
+                        " has no area (its corners lie on one line)");
     }
+    const Surface& surface = target_.surfaces[primitive.surface];
+    primitive.shape = Shape::kTriangle;
+    uint32_t faceNormal = UINT32_MAX;
+    for (int k = 0; k < 3; ++k) {
+      Corner& corner = primitive.corners[k];
+      corner.position = PositionId(mesh.positions[idx[k]], mesh);
+      if (surface.lit) {
+        const Vec3<float>* n = mesh.normals.empty() ? nullptr : &mesh.normals[idx[k]];
+        if (n != nullptr && std::isfinite(n->x) && std::isfinite(n->y) && std::isfinite(n->z) &&
+            !(*n == Vec3<float>{})) {
+          corner.normal = NormalId(Cast<double>(*n));
+        } else {
+          // No usable normal: the face's own.
+          if (faceNormal == UINT32_MAX) faceNormal = NormalId(face);
+          corner.normal = faceNormal;
+        }
+      }
+      corner.colour =
+          surface.vertexColours ? VertexColour(mesh, idx[k], texture != nullptr) : surface.colour;
+    }
+    if (texture != nullptr) TexelCoordinates(mesh, f, idx, 3, *texture, primitive.corners);
+    // Clockwise on the target's screen, as the file gives its faces.
+    primitive.corners = OtherWinding(primitive.corners);
+    primitive.corners[3] = primitive.corners[0];
+    target_.primitives.push_back(primitive);
+  }
+
+  // The colour bytes of vertex `index` of a mesh with vertex colours, tinted by its material;
+  // over a texture 128 leaves the texel as it is.
+  Rgb VertexColour(const SourceMesh& mesh, uint32_t index, bool textured) const {
+    const Colour& base = source_.materials[mesh.material].base;
+    const Colour& c = mesh.colours[index];
+    return ToRgb({c.r * base.r, c.g * base.g, c.b * base.b}, textured ? 128 : 255);
+  }
+
+  // Line `l` of the mesh into `primitive`, which has its surface and group. A line is drawn in
+  // colours, never textured.
+  void Line(const SourceMesh& mesh, uint64_t l, Primitive primitive) {
+    const Surface& surface = target_.surfaces[primitive.surface];
+    primitive.shape = Shape::kLine;
+    for (int k = 0; k < 2; ++k) {
+      uint32_t index = mesh.lines[2 * l + k];
+      Corner& corner = primitive.corners[k];
+      corner.position = PositionId(mesh.positions[index], mesh);
+      corner.colour = surface.vertexColours ? ToRgb(mesh.colours[index], 255)
+                                            : ToRgb(source_.materials[mesh.material].base, 255);
+    }
+    primitive.corners[2] = primitive.corners[3] = primitive.corners[0];
+    target_.primitives.push_back(primitive);
   }
 
   const SourceModel& source_;

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "format/rgb.h"
+#include "tmdtool/util/geometry.h"
+
 namespace tamrosk2::tmdtool::import {
 
-struct Vec3 {
-  float x = 0, y = 0, z = 0;
-};
-
+// A texture coordinate.
 struct Vec2 {
   float u = 0, v = 0;
 };
@@ -50,8 +50,8 @@ struct SourceMaterial {
 struct SourceMesh {
   std::string name;
   uint32_t material = 0;
-  std::vector<Vec3> positions;
-  std::vector<Vec3> normals;
+  std::vector<Vec3<float>> positions;
+  std::vector<Vec3<float>> normals;
   std::vector<Vec2> uvs;
   std::vector<Colour> colours;
   std::vector<uint32_t> triangles;  // three indices each, counter-clockwise seen from the front
@@ -75,19 +75,14 @@ struct SourceModel {
   std::vector<std::string> notes;  // what the reader left out, one sentence each
 };
 
-using Int3 = std::array<int16_t, 3>;
-
-// The colour bytes a packet carries.
-struct Rgb8 {
-  uint8_t r = 0, g = 0, b = 0;
-  bool operator==(const Rgb8&) const = default;
-};
+// A position, or a normal (4096 stands for 1), in the target's integer units.
+using Int3 = Vec3<int16_t>;
 
 struct Corner {
   uint32_t position = 0;  // into TargetModel::positions
   uint32_t normal = 0;    // into TargetModel::normals (lit polygons)
   uint8_t u = 0, v = 0;   // texel coordinates from the image's corner (textured polygons)
-  Rgb8 colour;            // its colour (vertex colours)
+  Rgb colour;             // its colour (vertex colours)
   bool operator==(const Corner&) const = default;
 };
 
@@ -99,7 +94,7 @@ struct Surface {
   bool doubleSided = false;
   bool vertexColours = false;  // the corners carry their own colours
   int texture = -1;            // into TargetModel::textures, or -1
-  Rgb8 colour;                 // the flat colour, when the corners carry none
+  Rgb colour;                  // the flat colour, when the corners carry none
   bool operator==(const Surface&) const = default;
 };
 

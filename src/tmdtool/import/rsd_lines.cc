@@ -13,7 +13,7 @@ int CornerCount(const Primitive& p) {
 // The MAT line's values end in `count` colours, those of the first corners.
 void AddColours(MatLine& line, const Primitive& p, int count) {
   for (int k = 0; k < count; ++k) {
-    const Rgb8& c = p.corners[k].colour;
+    const Rgb& c = p.corners[k].colour;
     line.values.insert(line.values.end(), {c.r, c.g, c.b});
   }
 }

@@ -60,7 +60,7 @@ class Splitter {
     if (map[id] == kNone) {
       map[id] = static_cast<uint32_t>(list.size());
       touched.push_back(id);
-      list.push_back({value[0], value[1], value[2]});
+      list.push_back({value.x, value.y, value.z});
     }
     return map[id];
   }

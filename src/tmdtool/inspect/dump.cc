@@ -2,6 +2,7 @@
 #include "tmdtool/inspect/dump.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -170,9 +171,7 @@ class DumpSource {
 
   // Entry `k` of a list. Never fails: lists lie inside the file.
   Vector3 Entry(const VectorList& list, uint64_t k) const {
-    const uint8_t* p = file_.bytes().data() + list.fileOffset + kVectorEntryBytes * k;
-    return Vector3{static_cast<int16_t>(GetU16(p)), static_cast<int16_t>(GetU16(p + 2)),
-                   static_cast<int16_t>(GetU16(p + 4)), GetU16(p + 6)};
+    return *file_.VectorAtFileOffset(list.fileOffset + kVectorEntryBytes * k);
   }
 
   // The list that object `i` is the first to use, or nullptr.
@@ -444,6 +443,54 @@ std::string RealsArray(const Vector3& n) {
   return "[" + Real(n.x) + ", " + Real(n.y) + ", " + Real(n.z) + "]";
 }
 
+// "[1, 2, 3]" of the first `count` of `values`.
+template <typename T, size_t Size>
+std::string IndexArray(const std::array<T, Size>& values, int count) {
+  std::string list = "[";
+  for (int k = 0; k < count; ++k) list += (k ? ", " : "") + N(values[k]);
+  return list + "]";
+}
+
+// The texture page and CLUT of a textured packet.
+void TextureJson(Json& json, const DecodedPacket& d) {
+  TexturePage page = DecodeTexturePage(d.texturePage);
+  json.Open("texturePage", '{');
+  json.Number("id", page.id);
+  json.Number("x", page.x);
+  json.Number("y", page.y);
+  json.Number("pixelMode", page.pixelMode);
+  json.Close('}');
+  ClutPosition clut = DecodeClut(d.clut);
+  json.Open("clut", '{');
+  json.Number("id", clut.id);
+  json.Number("x", clut.x);
+  json.Number("y", clut.y);
+  json.Close('}');
+}
+
+// What the layout of a packet whose mode code says `traits` decodes from its words.
+void DecodedJson(Json& json, const ModeTraits& traits, const DecodedPacket& d) {
+  json.Bool("doubleSided", d.doubleSided);
+  if (d.blend != BlendMode::kOpaque) json.String("blend", BlendModeName(d.blend));
+  json.Open("colours", '[');
+  for (int k = 0; k < d.colourCount; ++k) {
+    json.Numbers<int>("", {d.colours[k].r, d.colours[k].g, d.colours[k].b});
+  }
+  json.Close(']');
+  json.Open("uv", '[');
+  for (int k = 0; k < d.uvCount; ++k) json.Numbers<int>("", {d.uv[k].u, d.uv[k].v});
+  json.Close(']');
+  if (d.hasTexture) TextureJson(json, d);
+  json.Raw("normalIndices", IndexArray(d.normals, d.normalCount));
+  json.Raw("vertexIndices", IndexArray(d.vertices, d.vertexCount));
+  if (traits.kind == PolygonKind::kSprite) {
+    json.Open("spriteSize", '{');
+    json.Number("width", d.width);
+    json.Number("height", d.height);
+    json.Close('}');
+  }
+}
+
 void PacketJson(Json& json, const DumpPacket& packet) {
   const RawPacket& raw = packet.raw;
   ModeTraits traits = DescribeMode(raw.mode);
@@ -467,46 +514,7 @@ void PacketJson(Json& json, const DumpPacket& packet) {
   }
   json.Raw("words", words + "]");
   json.Bool("decoded", packet.decoded.has_value());
-  if (packet.decoded) {
-    const DecodedPacket& d = *packet.decoded;
-    json.Bool("doubleSided", d.doubleSided);
-    if (d.blend != BlendMode::kOpaque) json.String("blend", BlendModeName(d.blend));
-    json.Open("colours", '[');
-    for (int k = 0; k < d.colourCount; ++k) {
-      json.Numbers<int>("", {d.colours[k].r, d.colours[k].g, d.colours[k].b});
-    }
-    json.Close(']');
-    json.Open("uv", '[');
-    for (int k = 0; k < d.uvCount; ++k) json.Numbers<int>("", {d.uv[k].u, d.uv[k].v});
-    json.Close(']');
-    if (d.hasTexture) {
-      TexturePage page = DecodeTexturePage(d.texturePage);
-      json.Open("texturePage", '{');
-      json.Number("id", page.id);
-      json.Number("x", page.x);
-      json.Number("y", page.y);
-      json.Number("pixelMode", page.pixelMode);
-      json.Close('}');
-      ClutPosition clut = DecodeClut(d.clut);
-      json.Open("clut", '{');
-      json.Number("id", clut.id);
-      json.Number("x", clut.x);
-      json.Number("y", clut.y);
-      json.Close('}');
-    }
-    std::string list = "[";
-    for (int k = 0; k < d.normalCount; ++k) list += (k ? ", " : "") + N(d.normals[k]);
-    json.Raw("normalIndices", list + "]");
-    list = "[";
-    for (int k = 0; k < d.vertexCount; ++k) list += (k ? ", " : "") + N(d.vertices[k]);
-    json.Raw("vertexIndices", list + "]");
-    if (traits.kind == PolygonKind::kSprite) {
-      json.Open("spriteSize", '{');
-      json.Number("width", d.width);
-      json.Number("height", d.height);
-      json.Close('}');
-    }
-  }
+  if (packet.decoded) DecodedJson(json, traits, *packet.decoded);
   json.Close('}');
 }
 

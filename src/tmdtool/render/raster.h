@@ -14,18 +14,9 @@
 #include <vector>
 
 #include "format/packet_decoder.h"
+#include "tmdtool/image/picture.h"
 
 namespace tamrosk2::tmdtool {
-
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;  // row by row, top row first, 3 bytes a pixel
-  // The pixel at (x, y); the caller keeps x and y inside the picture.
-  Rgb At(int x, int y) const {
-    const uint8_t* p = rgb.data() + 3 * (size_t(y) * size_t(width) + size_t(x));
-    return Rgb{p[0], p[1], p[2]};
-  }
-};
 
 // The attributes a triangle carries to its pixels: a modulation colour (red, green, blue on the
 // scale where 128 leaves a texel unchanged) and texture coordinates.

@@ -7,21 +7,12 @@
 #include <vector>
 
 #include "tmdtool/tmd/decoded_model.h"
+#include "tmdtool/util/geometry.h"
 
 namespace tamrosk2::tmdtool {
 namespace {
 
-struct Vec {
-  double x = 0, y = 0, z = 0;
-};
-
-double Dot(const Vec& a, const Vec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-Vec Normalised(Vec v) {
-  double length = std::sqrt(Dot(v, v));
-  if (length == 0) return v;
-  return {v.x / length, v.y / length, v.z / length};
-}
+using Vec = Vec3<double>;
 
 // The view's axes in model coordinates: screen right, screen down, away from the viewer.
 // The model's own axes put X to the right, Y down and Z away from a viewer in front of it.
@@ -46,7 +37,7 @@ Camera CameraFor(View view) {
 
 // The light in view coordinates: from the viewer's upper left. Lit faces get
 // 0.3 + 0.7 * max(0, n . L): a face turned away keeps 30 % of its colour.
-const Vec kTowardLight = Normalised({-1, -1, -2});
+const Vec kTowardLight = *Unit(Vec{-1, -1, -2});
 constexpr double kAmbient = 0.3;
 constexpr double kDiffuse = 0.7;
 
@@ -64,11 +55,9 @@ std::vector<Object> ReadObjects(const TmdFile& file) {
   std::vector<Object> objects;
   for (DecodedObject& decoded : DecodeObjects(file)) {
     Object& object = objects.emplace_back();
-    for (const Vector3& v : decoded.vertices) {
-      object.vertices.push_back({double(v.x), double(v.y), double(v.z)});
-    }
+    for (const Vector3& v : decoded.vertices) object.vertices.push_back(Cast<double>(v));
     for (const Vector3& n : decoded.normals) {
-      object.normals.push_back({n.x / 4096.0, n.y / 4096.0, n.z / 4096.0});
+      object.normals.push_back(Cast<double>(n) * (1 / 4096.0));
     }
     object.packets = std::move(decoded.packets);
   }
@@ -153,12 +142,11 @@ class Painter {
   void Draw(const Object& object, const DecodedPacket& packet) {
     switch (packet.traits.kind) {
       case PolygonKind::kTriangle:
-        Triangle(object, packet, {0, 1, 2});
-        break;
       case PolygonKind::kQuadrilateral:
-        // A quadrilateral's four vertices are two triangles in strip order.
-        Triangle(object, packet, {0, 1, 2});
-        Triangle(object, packet, {1, 3, 2});
+        // The raster fills either winding, so the file's order will do.
+        for (const std::array<int, 3>& corners : FileTriangles(packet.traits.vertices)) {
+          Triangle(object, packet, corners);
+        }
         break;
       case PolygonKind::kLine:
         Line(object, packet);
@@ -198,10 +186,10 @@ class Painter {
   }
 
   double Light(const Vec& normal) const {
-    Vec n = Normalised(
-        {Dot(normal, camera_.right), Dot(normal, camera_.down), Dot(normal, camera_.forward)});
-    if (Dot(n, n) == 0) return 1;  // a zero normal points nowhere: leave the colour as it is
-    return kAmbient + kDiffuse * std::max(0.0, Dot(n, kTowardLight));
+    std::optional<Vec> n = Unit(
+        Vec{Dot(normal, camera_.right), Dot(normal, camera_.down), Dot(normal, camera_.forward)});
+    if (!n) return 1;  // a zero normal points nowhere: leave the colour as it is
+    return kAmbient + kDiffuse * std::max(0.0, Dot(*n, kTowardLight));
   }
 
   void Triangle(const Object& object, const DecodedPacket& packet, std::array<int, 3> corners) {

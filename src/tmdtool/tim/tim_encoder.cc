@@ -206,6 +206,97 @@ bool IndicesInPalette(const RgbaImage& image) {
                      [&](uint8_t index) { return index < image.PaletteSize(); });
 }
 
+// An image's texels at the pixel mode chosen, and the CLUT the indices of a 4-bit or 8-bit
+// mode point into.
+struct Texels {
+  PixelMode mode = PixelMode::k16Bit;
+  std::vector<uint32_t> texels;
+  std::vector<uint16_t> clut;
+};
+
+// 24-bit texels: the 8-bit channels as they are, alpha dropped.
+Texels TrueColourTexels(const RgbaImage& image, TimEncoding& out) {
+  Texels t;
+  t.mode = PixelMode::k24Bit;
+  t.texels.resize(image.PixelCount());
+  for (size_t i = 0; i < t.texels.size(); ++i) {
+    const uint8_t* p = image.rgba.data() + 4 * i;
+    t.texels[i] = p[0] | p[1] << 8 | uint32_t{p[2]} << 16;
+  }
+  out.colours = int(CountDistinct(t.texels));
+  return t;
+}
+
+// The palette of an indexed image as a CLUT of at most `capacity` entries, its own order and
+// indices kept; nullopt for another image, or one whose palette does not fit or does not hold
+// every index.
+std::optional<Indexed> OwnPalette(const RgbaImage& image, const TimEncodeOptions& options,
+                                  int capacity) {
+  if (!image.Indexed() || image.PaletteSize() > capacity || !IndicesInPalette(image)) {
+    return std::nullopt;
+  }
+  Indexed indexed;
+  indexed.indices.assign(image.indices.begin(), image.indices.end());
+  for (int k = 0; k < image.PaletteSize(); ++k) {
+    indexed.clut.push_back(
+        ColourWord(image.palette.data() + 4 * k, options.alphaThreshold, options.stp));
+  }
+  return indexed;
+}
+
+// Texels of colour words: indices into a CLUT where the depth allows one and the colours fit it
+// (or, at an explicit 4 or 8 bits, once quantised), else the words themselves at 16 bits.
+// Returns nullopt with the quantiser's reason in `error` when it refuses the image.
+std::optional<Texels> ColourWordTexels(const RgbaImage& image, const TimEncodeOptions& options,
+                                       TimEncoding& out, std::string& error) {
+  std::vector<uint16_t> words(image.PixelCount());
+  for (size_t i = 0; i < words.size(); ++i) {
+    words[i] = ColourWord(image.rgba.data() + 4 * i, options.alphaThreshold, options.stp);
+  }
+  int capacity = options.depth == TimDepth::k4Bit ? 16 : 256;
+  std::optional<Indexed> indexed;
+  if (options.depth != TimDepth::k16Bit) {
+    // The palette's own order and indices; its size, not the colours in use, sets the depth.
+    indexed = OwnPalette(image, options, capacity);
+    if (!indexed) indexed = IndexExactly(words, capacity);
+    if (!indexed && options.depth != TimDepth::kAuto) {
+      indexed =
+          Quantise(words, image.width, image.height, capacity, options.dither, options.stp, error);
+      if (!indexed) return std::nullopt;
+      out.quantised = true;
+    }
+  }
+  Texels t;
+  if (!indexed) {
+    t.texels.assign(words.begin(), words.end());
+    out.colours = int(CountDistinct(t.texels));
+    return t;
+  }
+  bool small = options.depth == TimDepth::k4Bit ||
+               (options.depth == TimDepth::kAuto && indexed->clut.size() <= 16);
+  t.mode = small ? PixelMode::k4Bit : PixelMode::k8Bit;
+  t.texels = std::move(indexed->indices);
+  t.clut = std::move(indexed->clut);
+  out.colours = int(t.clut.size());
+  return t;
+}
+
+// The TIM file of `texels`, `width` of them (rows padded) and `rowWords` words a row, placed
+// where the options say.
+TimFile TimOf(Texels texels, int width, int height, int rowWords, const TimEncodeOptions& options) {
+  TimFile tim;
+  tim.flags = static_cast<uint32_t>(texels.mode);
+  tim.image = TimBlock{options.imageX, options.imageY, static_cast<uint16_t>(rowWords),
+                       static_cast<uint16_t>(height),
+                       PackTexels(texels.mode, texels.texels, width, height)};
+  if (int entries = ClutEntries(texels.mode)) {
+    texels.clut.resize(size_t(entries), kTransparent);
+    tim.clut = TimBlock{options.clutX, options.clutY, static_cast<uint16_t>(entries), 1,
+                        std::move(texels.clut)};
+  }
+  return tim;
+}
+
 }  // namespace
 
 uint16_t ColourWord(const uint8_t* rgba, int alphaThreshold, bool stp) {
@@ -222,75 +313,20 @@ std::optional<TimEncoding> EncodeTimImage(const RgbaImage& image, const TimEncod
     error = "the image is empty";
     return std::nullopt;
   }
-  size_t count = image.PixelCount();
   TimEncoding out;
-  std::vector<uint32_t> texels;
-  std::vector<uint16_t> clut;
-  PixelMode mode;
-  if (options.depth == TimDepth::k24Bit) {
-    mode = PixelMode::k24Bit;
-    texels.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-      const uint8_t* p = image.rgba.data() + 4 * i;
-      texels[i] = p[0] | p[1] << 8 | uint32_t{p[2]} << 16;
-    }
-    out.colours = int(CountDistinct(texels));
-  } else {
-    std::vector<uint16_t> words(count);
-    for (size_t i = 0; i < count; ++i) {
-      words[i] = ColourWord(image.rgba.data() + 4 * i, options.alphaThreshold, options.stp);
-    }
-    int capacity = options.depth == TimDepth::k4Bit ? 16 : 256;
-    std::optional<Indexed> indexed;
-    if (options.depth != TimDepth::k16Bit && image.Indexed() && image.PaletteSize() <= capacity &&
-        IndicesInPalette(image)) {
-      // The palette's own order and indices; its size, not the colours in use, sets the depth.
-      indexed.emplace();
-      indexed->indices.assign(image.indices.begin(), image.indices.end());
-      for (int k = 0; k < image.PaletteSize(); ++k) {
-        indexed->clut.push_back(
-            ColourWord(image.palette.data() + 4 * k, options.alphaThreshold, options.stp));
-      }
-    } else if (options.depth != TimDepth::k16Bit) {
-      indexed = IndexExactly(words, capacity);
-      if (!indexed && options.depth != TimDepth::kAuto) {
-        indexed = Quantise(words, image.width, image.height, capacity, options.dither, options.stp,
-                           error);
-        if (!indexed) return std::nullopt;
-        out.quantised = true;
-      }
-    }
-    if (indexed) {
-      bool small = options.depth == TimDepth::k4Bit ||
-                   (options.depth == TimDepth::kAuto && indexed->clut.size() <= 16);
-      mode = small ? PixelMode::k4Bit : PixelMode::k8Bit;
-      texels = std::move(indexed->indices);
-      clut = std::move(indexed->clut);
-      out.colours = int(clut.size());
-    } else {
-      mode = PixelMode::k16Bit;
-      texels.assign(words.begin(), words.end());
-      out.colours = int(CountDistinct(texels));
-    }
-  }
+  std::optional<Texels> texels = options.depth == TimDepth::k24Bit
+                                     ? TrueColourTexels(image, out)
+                                     : ColourWordTexels(image, options, out, error);
+  if (!texels) return std::nullopt;
   int width = image.width;
-  out.paddedTexels = PadRows(mode, texels, width, image.height);
-  int rowWords = WordsForTexels(mode, width);
+  out.paddedTexels = PadRows(texels->mode, texels->texels, width, image.height);
+  int rowWords = WordsForTexels(texels->mode, width);
   if (rowWords > kMaxBlockSide || image.height > kMaxBlockSide) {
     error = "the image is too large for a TIM file (" + std::to_string(rowWords) + "x" +
             std::to_string(image.height) + " words)";
     return std::nullopt;
   }
-  TimFile& tim = out.tim;
-  tim.flags = static_cast<uint32_t>(mode);
-  tim.image =
-      TimBlock{options.imageX, options.imageY, static_cast<uint16_t>(rowWords),
-               static_cast<uint16_t>(image.height), PackTexels(mode, texels, width, image.height)};
-  if (int entries = ClutEntries(mode)) {
-    clut.resize(size_t(entries), kTransparent);
-    tim.clut =
-        TimBlock{options.clutX, options.clutY, static_cast<uint16_t>(entries), 1, std::move(clut)};
-  }
+  out.tim = TimOf(std::move(*texels), width, image.height, rowWords, options);
   return out;
 }
 

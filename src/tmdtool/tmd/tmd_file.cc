@@ -76,11 +76,18 @@ std::optional<ObjectTableEntry> TmdFile::RawObject(uint32_t index) const {
 }
 
 std::optional<Vector3> TmdFile::VectorAt(uint32_t offset, uint32_t index) const {
-  uint64_t at = FileOffset(offset) + kVectorEntryBytes * uint64_t{index};
-  if (!RangeFits(at, 1, kVectorEntryBytes)) return std::nullopt;
-  const uint8_t* p = bytes_.data() + at;
-  return Vector3{static_cast<int16_t>(GetU16(p)), static_cast<int16_t>(GetU16(p + 2)),
-                 static_cast<int16_t>(GetU16(p + 4)), GetU16(p + 6)};
+  return VectorAtFileOffset(FileOffset(offset) + kVectorEntryBytes * uint64_t{index});
+}
+
+std::optional<Vector3> TmdFile::VectorAtFileOffset(uint64_t fileOffset) const {
+  if (!RangeFits(fileOffset, 1, kVectorEntryBytes)) return std::nullopt;
+  const uint8_t* p = bytes_.data() + fileOffset;
+  Vector3 v;
+  v.x = static_cast<int16_t>(GetU16(p));
+  v.y = static_cast<int16_t>(GetU16(p + 2));
+  v.z = static_cast<int16_t>(GetU16(p + 4));
+  v.pad = GetU16(p + 6);
+  return v;
 }
 
 std::optional<RawPacket> TmdFile::PacketAt(uint64_t fileOffset) const {

@@ -18,15 +18,17 @@
 #include "format/packet_decoder.h"
 #include "format/packet_layouts.h"
 #include "format/tmd_format.h"
+#include "tmdtool/util/geometry.h"
 
 namespace tamrosk2::tmdtool {
 
 inline constexpr uint32_t kOffsetsAreAddresses = 1;  // bit 0 of the header flags
 
-// A vertex, or a normal in 12-bit fixed point (4096 stands for 1.0).
-struct Vector3 {
-  int16_t x = 0, y = 0, z = 0;
+// A vertex, or a normal in 12-bit fixed point (4096 stands for 1.0), with the pad that follows
+// it in the file.
+struct Vector3 : Vec3<int16_t> {
   uint16_t pad = 0;
+  bool operator==(const Vector3&) const = default;
 };
 
 // One packet as it lies in the file: its header bytes and its ilen body words.
@@ -97,6 +99,9 @@ class TmdFile {
   // Entry `index` of the vector section at table offset `offset`, or nullopt when it lies
   // outside the file.
   std::optional<Vector3> VectorAt(uint32_t offset, uint32_t index) const;
+
+  // The vector entry at file offset `fileOffset`, or nullopt when it lies outside the file.
+  std::optional<Vector3> VectorAtFileOffset(uint64_t fileOffset) const;
 
   // The packet at file offset `fileOffset`, or nullopt when its header or its body runs past
   // the end of the file.

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "format/ascii.h"  // LowerAscii, for the users of these helpers
+
 namespace tamrosk2::tmdtool {
 
 // The shortest decimal that reads back as `value` ("0.5", "-1", "0.05859375"). Never fails.
@@ -21,10 +23,6 @@ std::string FormatSixDigits(double value);
 
 // "1 vertex", "2 vertices": the count and the word for it. Never fails.
 std::string Plural(size_t n, const char* one, const char* many);
-
-// `text` with ASCII letters in lower case: names that differ only so are one name to the
-// linker. Never fails.
-std::string LowerAscii(std::string_view text);
 
 // The part of `path` behind its last slash or backslash. Never fails.
 std::string BaseName(const std::string& path);

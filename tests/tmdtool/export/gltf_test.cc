@@ -94,11 +94,14 @@ float Linear(double srgb) {
   return float(srgb <= 0.04045 ? srgb / 12.92 : std::pow((srgb + 0.055) / 1.055, 2.4));
 }
 
+// Each value within 1e-6, and of the expected sign: a 0 of the file stays +0 in the buffer's
+// bytes, turned or not.
 void ExpectFloats(const std::vector<float>& actual, const std::vector<float>& expected,
                   const char* what) {
   ASSERT_EQ(actual.size(), expected.size()) << what;
   for (size_t i = 0; i < actual.size(); ++i) {
     EXPECT_NEAR(actual[i], expected[i], 1e-6) << what << " value " << i;
+    EXPECT_EQ(std::signbit(actual[i]), std::signbit(expected[i])) << what << " value " << i;
   }
 }
 
@@ -196,8 +199,10 @@ TEST(TmdtoolGltf, SemiTransparentDoubleSidedPacketsAndZeroNormals) {
   EXPECT_EQ(quad.alphaMode, "BLEND");
   EXPECT_EQ(quad.pbrMetallicRoughness.baseColorFactor[3], 0.5);
   EXPECT_TRUE(quad.doubleSided);
+  // The first triangle's cross product gets its X from -100 * 0 - 0 * 0, which is -0.
   ExpectFloats(Floats(m, object0[0], "NORMAL"),
-               {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}, "normals of the face");
+               {-0.f, 0, 1, -0.f, 0, 1, -0.f, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1},
+               "normals of the face");
   const tinygltf::Material& triangle = m.materials[size_t(object0[1].material)];
   EXPECT_EQ(triangle.alphaMode, "BLEND");
   EXPECT_EQ(triangle.pbrMetallicRoughness.baseColorTexture.index, 0);

@@ -21,14 +21,14 @@ std::string Mat(const TargetModel& model) {
 
 TEST(RsdLines, MaterialLinesForEachWayAPolygonIsDrawn) {
   TargetModel set;
-  Rgb8 red{255, 0, 0}, blue{0, 0, 255};
+  Rgb red{255, 0, 0}, blue{0, 0, 255};
   set.surfaces = {
       {true, false, false, -1, red},  // 0 lit, flat colour
       {false, true, true, -1, red},   // 1 unlit, double-sided, vertex colours
       {true, false, false, 0, red},   // 2 lit textured
       {false, false, true, 0, red},   // 3 unlit textured, vertex colours
   };
-  auto corner = [](uint32_t normal, uint8_t u, uint8_t v, Rgb8 colour) {
+  auto corner = [](uint32_t normal, uint8_t u, uint8_t v, Rgb colour) {
     Corner c;
     c.normal = normal;
     c.u = u;
