@@ -7,7 +7,6 @@
 // "tmdtool: out of memory" and status 2.
 #pragma once
 
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <new>
@@ -16,16 +15,18 @@
 
 namespace tamrosk2::tmdtool {
 
-// The handler std::terminate called before the guard's.
+// The handler std::terminate called before the guard's: the default one, which aborts.
 inline std::terminate_handler previousTerminateHandler = nullptr;
 
+// std::terminate's handler from the guard on: an uncaught std::bad_alloc ends the run with
+// "tmdtool: out of memory" and status 2, anything else goes to the handler before it. Never
+// returns.
 [[noreturn]] inline void EndWithoutMemory() {
   if (std::exception_ptr thrown = std::current_exception()) {
     try {
       std::rethrow_exception(thrown);
     } catch (const std::bad_alloc&) {
-      std::fputs(kMessagePrefix, stderr);
-      std::fputs("out of memory\n", stderr);
+      PrintOutOfMemory();
       std::_Exit(kExitUsageOrIo);
     } catch (...) {
     }
@@ -34,6 +35,7 @@ inline std::terminate_handler previousTerminateHandler = nullptr;
   std::abort();
 }
 
+// The guard: built before every object of CLI11's in each file that includes this header.
 inline const bool kOutOfMemoryAtStartUpEndsTheRun =
     (previousTerminateHandler = std::set_terminate(EndWithoutMemory), true);
 

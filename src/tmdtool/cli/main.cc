@@ -29,8 +29,7 @@ int main(int argc, char** argv) {
     // complete results; files are only written whole, so none is left. Then one line tells
     // why, and printing it takes no memory.
     out.Flush();
-    std::fputs(tamrosk2::tmdtool::kMessagePrefix, stderr);
-    std::fputs("out of memory\n", stderr);
+    tamrosk2::tmdtool::PrintOutOfMemory();
     return tamrosk2::tmdtool::kExitUsageOrIo;
   }
 }

@@ -21,6 +21,17 @@
 namespace tamrosk2::tmdtool {
 namespace {
 
+// The TMD file a command reads, whole.
+struct InputTmd {
+  // Throws Failure (status 2) for a file that cannot be read.
+  explicit InputTmd(const std::string& path) : bytes(ReadInputFile(path)), file(bytes) {}
+  InputTmd(const InputTmd&) = delete;
+  InputTmd& operator=(const InputTmd&) = delete;
+
+  std::vector<uint8_t> bytes;
+  TmdFile file;  // a view of `bytes`
+};
+
 // Exporting and drawing take only files that pass the checks, so that every index they follow
 // lies inside its object.
 void RequirePasses(const TmdFile& file, const std::string& name, std::string& err) {
@@ -84,8 +95,8 @@ Failure Differences(const TmdCommandOptions& options, const UnlinkResult& result
 }  // namespace
 
 int RunDump(const TmdCommandOptions& options, OutputSink& out) {
-  std::vector<uint8_t> bytes = ReadInputFile(options.input);
-  TmdFile file(bytes);
+  InputTmd input(options.input);
+  const TmdFile& file = input.file;
   if (file.addresses().addresses && !file.addresses().resolved) {
     throw Failure{kExitFailedCheck, options.input + ": " + kUnresolvedAddresses};
   }
@@ -100,41 +111,38 @@ int RunDump(const TmdCommandOptions& options, OutputSink& out) {
 }
 
 int RunCheck(const TmdCommandOptions& options, OutputSink& out) {
-  std::vector<uint8_t> bytes = ReadInputFile(options.input);
-  CheckReport report = CheckTmd(bytes);
+  CheckReport report = CheckTmd(ReadInputFile(options.input));
   out.Write(options.input + ": " + FormatReport(report));
   return report.Passed() ? kExitSuccess : kExitFailedCheck;
 }
 
 int RunObj(const TmdCommandOptions& options, std::string& err) {
-  std::vector<uint8_t> bytes = ReadInputFile(options.input);
-  TmdFile file(bytes);
-  RequirePasses(file, options.input, err);
+  InputTmd input(options.input);
+  RequirePasses(input.file, options.input, err);
   std::string mtlPath = MtlPathFor(options.output);
-  ObjFiles files = ExportObj(file, BaseName(options.input), BaseName(mtlPath));
+  ObjFiles files = ExportObj(input.file, BaseName(options.input), BaseName(mtlPath));
   const OutputBytes outputs[] = {{options.output, files.obj}, {mtlPath, files.mtl}};
   WriteOutputFiles(outputs);
   return kExitSuccess;
 }
 
 int RunRender(const TmdCommandOptions& options, std::string& err) {
-  std::vector<uint8_t> bytes = ReadInputFile(options.input);
-  TmdFile file(bytes);
-  RequirePasses(file, options.input, err);
+  InputTmd input(options.input);
+  RequirePasses(input.file, options.input, err);
   FrameBuffer frameBuffer;
-  LoadTims(options, file, frameBuffer, true, err);
-  WritePngFile(options.output, Render(file, frameBuffer, options.render));
+  LoadTims(options, input.file, frameBuffer, true, err);
+  WritePngFile(options.output, Render(input.file, frameBuffer, options.render));
   return kExitSuccess;
 }
 
 int RunGltf(const TmdCommandOptions& options, std::string& err) {
-  std::vector<uint8_t> bytes = ReadInputFile(options.input);
-  TmdFile file(bytes);
-  RequirePasses(file, options.input, err);
+  InputTmd input(options.input);
+  RequirePasses(input.file, options.input, err);
   FrameBuffer frameBuffer;
-  std::vector<TimFile> tims = LoadTims(options, file, frameBuffer, false, err);
+  std::vector<TimFile> tims = LoadTims(options, input.file, frameBuffer, false, err);
   GltfExport gltf = WithContext(options.output + ": cannot be encoded: ", "", [&] {
-    return ExportGltf(file, frameBuffer, tims, GltfOptions{options.binaryGltf, options.scale});
+    return ExportGltf(input.file, frameBuffer, tims,
+                      GltfOptions{options.binaryGltf, options.scale});
   });
   for (const std::string& note : gltf.notes) AddNote(err, note);
   WriteOutputFile(options.output, gltf.bytes);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tmdtool/util/failure.h"
 
+#include <cstdio>
+
 namespace tamrosk2::tmdtool {
 
 std::string MessageLines(std::string_view sentence) {
@@ -11,6 +13,11 @@ std::string MessageLines(std::string_view sentence) {
     if (end == std::string_view::npos) return text;
     sentence.remove_prefix(end + 1);
   }
+}
+
+void PrintOutOfMemory() {
+  std::fputs(kMessagePrefix, stderr);
+  std::fputs("out of memory\n", stderr);
 }
 
 void AddNote(std::string& err, std::string_view sentence) {

@@ -22,9 +22,12 @@ struct Failure {
   std::string sentence;
 };
 
-// What every message of tmdtool on standard error begins with. main prints it by itself when
-// memory has run out, as printing it then takes none.
+// What every message of tmdtool on standard error begins with.
 inline constexpr char kMessagePrefix[] = "tmdtool: ";
+
+// Writes "tmdtool: out of memory" and a newline on standard error, the one line of a run that
+// ran out of memory; it takes none. Never fails.
+void PrintOutOfMemory();
 
 // Each line of `sentence` after kMessagePrefix, each ending with a newline: the text of a
 // message on standard error. Throws std::bad_alloc when memory runs out.
