@@ -100,8 +100,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     return line;
   }
   const Command* command = FindCommand(first);
-  if (command == nullptr)
+  if (command == nullptr) {
     throw Failure{kExitUsageOrIo, "unknown command \"" + first + "\"" + kSeeList};
+  }
   WithContext("", "; see tmdtool " + first + " --help",
               [&] { ParseCommand(*command, args, line); });
   return line;

@@ -116,8 +116,6 @@ std::string Continued(std::string_view text, size_t indent) {
 
 }  // namespace
 
-std::span<const Command> Commands() { return kCommands; }
-
 const Command* FindCommand(std::string_view name) {
   for (const Command& command : kCommands) {
     if (command.name == name) return &command;

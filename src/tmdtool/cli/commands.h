@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,9 +30,6 @@ struct Command {
   // Failure when it cannot do its work.
   int (*run)(const CommandOptions& options, OutputSink& out, std::string& err);
 };
-
-// Every command, in the order the list of commands gives them. Never fails.
-std::span<const Command> Commands();
 
 // The command of that name, or null. Never fails.
 const Command* FindCommand(std::string_view name);

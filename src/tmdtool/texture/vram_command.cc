@@ -81,7 +81,7 @@ int MarkFaults(std::vector<Area>& areas, OutputSink& out) {
       fault(areas[i], areas[i].name + " (" + rect.Text() +
                           ") runs past the edge of the 1024 x 512 frame buffer");
     }
-    // The display areas come last: one that is not checked against those after it.
+    // The display areas come last, so a display area has only display areas after it.
     if (areas[i].drawn.kind == MapArea::Kind::kDisplay) continue;
     for (size_t j = i + 1; j < areas.size(); ++j) {
       const FrameRect& other = areas[j].drawn.rect;

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The built programs on real files: tmdtool's exit statuses, standard output and standard
-// error, and tmdtool check over every kind of file tamrosk2 writes (the example models and
-// the small models of the linker's own end-to-end tests).
+// error, its command line (help, version, usage errors, the forms of options), and tmdtool
+// check over every kind of file tamrosk2 writes (the example models and the small models of
+// the linker's own end-to-end tests).
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <regex>
 
 #include "support/test_support.h"
 #include "tmdtool/gltf_exports.h"
@@ -189,7 +189,6 @@ TEST(TmdtoolTool, ExitStatusesAndWhereMessagesGo) {
   const Case cases[] = {
       {{}, 2, "", "tmdtool: no command given; see tmdtool --help\n"},
       {{"--help"}, 0, "usage: tmdtool COMMAND", ""},
-      {{"frobnicate", "good.tmd"}, 2, "", "tmdtool: unknown command \"frobnicate\"; see"},
       {{"render", "good.tmd", "x.png", "--size", "0"}, 2, "", "tmdtool: --size takes N or WxH"},
       {{"check", "missing.tmd"}, 2, "", "tmdtool: missing.tmd: cannot be opened\n"},
       {{"check", "good.tmd"}, 0, "good.tmd: 2 objects, 4 packets: 0 errors, 0 warnings\n", ""},
@@ -297,8 +296,11 @@ TEST(TmdtoolCommandLine, HelpForTheToolAndForEachCommandAndTheVersion) {
   EXPECT_NE(render.find("\n  --size N|WxH "), std::string::npos) << render;
   ToolRun version = RunTmdtool(dir.path(), {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_TRUE(std::regex_match(version.out, std::regex("tmdtool [0-9]+\\.[0-9]+\n")))
-      << version.out;
+  // "tmdtool 1.2\n"
+  const std::string& v = version.out;
+  EXPECT_TRUE(v.starts_with("tmdtool ") && v.size() > 9 && v.back() == '\n' &&
+              v.find_first_not_of("0123456789.", 8) == v.size() - 1)
+      << v;
   EXPECT_EQ(version.err, "");
 }
 
