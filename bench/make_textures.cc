@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tmdtool/image/png_codec.h"
+#include "tmdtool/util/failure.h"
 
 namespace {
 
@@ -29,7 +30,8 @@ std::vector<uint8_t> ReadAll(const char* path) {
 
 bool WritePng(const RgbaImage& image, const char* path) {
   std::string error;
-  std::optional<std::vector<uint8_t>> png = tamrosk2::tmdtool::EncodePngRgba(image, error);
+  std::optional<std::vector<uint8_t>> png = tamrosk2::tmdtool::SentenceOnFailure(
+      error, [&] { return tamrosk2::tmdtool::EncodePngRgba(image); });
   if (!png) {
     std::fprintf(stderr, "cannot encode %s: %s\n", path, error.c_str());
     return false;
@@ -42,8 +44,10 @@ bool WritePng(const RgbaImage& image, const char* path) {
 std::optional<RgbaImage> ReadPng(const char* path) {
   std::vector<uint8_t> bytes = ReadAll(path);
   std::string error;
-  std::optional<RgbaImage> image = tamrosk2::tmdtool::DecodePngRgba(
-      bytes, [](const tamrosk2::tmdtool::PngHeader&) { return std::string(); }, error);
+  std::optional<RgbaImage> image = tamrosk2::tmdtool::SentenceOnFailure(error, [&] {
+    return tamrosk2::tmdtool::DecodePngRgba(
+        bytes, [](const tamrosk2::tmdtool::PngHeader&) { return std::string(); });
+  });
   if (!image) std::fprintf(stderr, "cannot read %s: %s\n", path, error.c_str());
   return image;
 }

@@ -21,6 +21,7 @@
 #include "tmdtool/image/png_codec.h"
 #include "tmdtool/import/import.h"
 #include "tmdtool/import/model_fixture.h"
+#include "tmdtool/util/failure.h"
 
 namespace {
 
@@ -128,7 +129,8 @@ std::string GeneratedGltf(Bytes& in) {
   image.height = 1 + in.Next() % 40;
   for (size_t i = 0; i < image.PixelCount() * 4; ++i) image.rgba.push_back(in.Next() | 0x0F);
   std::string error;
-  std::optional<std::vector<uint8_t>> png = tamrosk2::tmdtool::EncodePngRgba(image, error);
+  std::optional<std::vector<uint8_t>> png = tamrosk2::tmdtool::SentenceOnFailure(
+      error, [&] { return tamrosk2::tmdtool::EncodePngRgba(image); });
   std::string data =
       png ? tamrosk2::tmdtool::testing::Base64(std::string(png->begin(), png->end())) : "";
   return tamrosk2::tmdtool::testing::Gltf(

@@ -11,6 +11,7 @@
 #include "tmdtool/tim/placement.h"
 #include "tmdtool/tim/tim_encoder.h"
 #include "tmdtool/tim/tim_file.h"
+#include "tmdtool/util/failure.h"
 
 namespace {
 
@@ -18,13 +19,13 @@ using namespace tamrosk2::tmdtool;
 
 void AsTim(std::span<const uint8_t> bytes) {
   std::string error;
-  std::optional<TimFile> tim = DecodeTim(bytes, error);
+  std::optional<TimFile> tim = SentenceOnFailure(error, [&] { return DecodeTim(bytes); });
   if (!tim) {
     TAMROSK2_FUZZ_CHECK(!error.empty(), "a refused file has a reason");
     return;
   }
   std::vector<uint8_t> again = EncodeTim(*tim);
-  std::optional<TimFile> back = DecodeTim(again, error);
+  std::optional<TimFile> back = SentenceOnFailure(error, [&] { return DecodeTim(again); });
   TAMROSK2_FUZZ_CHECK(back.has_value(), "an encoded file decodes");
   TAMROSK2_FUZZ_CHECK(back->flags == (tim->flags | (tim->clut ? 8u : 0u)), "the flags return");
   TAMROSK2_FUZZ_CHECK(back->image.words == tim->image.words, "the image words return");
@@ -32,7 +33,8 @@ void AsTim(std::span<const uint8_t> bytes) {
   CheckPlacement(*tim, false);
   int rows = tim->clut ? std::min<int>(tim->clut->height, 3) : 1;
   for (int row = -1; row <= rows; ++row) {
-    std::optional<RgbaImage> image = DecodeTimImage(*tim, row, error);
+    std::optional<RgbaImage> image =
+        SentenceOnFailure(error, [&] { return DecodeTimImage(*tim, row); });
     if (!image) continue;
     TAMROSK2_FUZZ_CHECK(image->rgba.size() == image->PixelCount() * 4, "whole pixels");
     TAMROSK2_FUZZ_CHECK(image->width == tim->Width(), "the image's width in texels");
@@ -42,12 +44,11 @@ void AsTim(std::span<const uint8_t> bytes) {
 void AsPng(std::span<const uint8_t> bytes) {
   std::string error;
   // Small images only: each input must take milliseconds.
-  std::optional<RgbaImage> image = DecodePngRgba(
-      bytes,
-      [](const PngHeader& header) {
-        return int64_t{header.width} * header.height > 4096 ? "too large" : "";
-      },
-      error);
+  std::optional<RgbaImage> image = SentenceOnFailure(error, [&] {
+    return DecodePngRgba(bytes, [](const PngHeader& header) {
+      return int64_t{header.width} * header.height > 4096 ? "too large" : "";
+    });
+  });
   if (!image) return;
   TAMROSK2_FUZZ_CHECK(image->rgba.size() == image->PixelCount() * 4, "whole pixels");
   if (image->Indexed()) {
@@ -57,9 +58,11 @@ void AsPng(std::span<const uint8_t> bytes) {
   for (TimDepth depth : {TimDepth::kAuto, TimDepth::k4Bit}) {
     TimEncodeOptions options;
     options.depth = depth;
-    std::optional<TimEncoding> encoding = EncodeTimImage(*image, options, error);
+    std::optional<TimEncoding> encoding =
+        SentenceOnFailure(error, [&] { return EncodeTimImage(*image, options); });
     TAMROSK2_FUZZ_CHECK(encoding.has_value(), error);
-    std::optional<RgbaImage> decoded = DecodeTimImage(encoding->tim, 0, error);
+    std::optional<RgbaImage> decoded =
+        SentenceOnFailure(error, [&] { return DecodeTimImage(encoding->tim, 0); });
     TAMROSK2_FUZZ_CHECK(decoded.has_value(), error);
     TAMROSK2_FUZZ_CHECK(decoded->width == image->width + encoding->paddedTexels, "padded width");
     if (encoding->quantised) continue;

@@ -1,37 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The command line of tmdtool: a command, its files and its options.
+// tmdtool's command line: the command named first (commands.h), then its files and options,
+// read by CLI11. Options take their value as the next argument or after '='; "--" makes every
+// argument after it a file.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "tmdtool/import/options.h"
-#include "tmdtool/render/render.h"
+#include "tmdtool/cli/commands.h"
 
 namespace tamrosk2::tmdtool {
 
-enum class Command { kHelp, kDump, kCheck, kObj, kRender, kUnlink, kImport, kGltf };
-
-struct ToolOptions {
-  Command command = Command::kHelp;
-  std::string input;              // the TMD file
-  std::string output;             // OUT.obj, OUT.png, OUT.rsd, or the sets' DIR/NAME for unlink
-  bool json = false;              // dump --json
-  std::vector<std::string> tims;  // render, unlink and gltf --tim, in the order given
-  bool grouped = false;           // unlink --grouped
-  bool lossy = false;             // unlink --lossy
-  RenderOptions render;
-  import::ImportOptions import;  // import: MODEL, OUT.rsd and its options
-  bool binaryGltf = true;        // gltf: OUT.glb, else OUT.gltf
-  double scale = 1;              // gltf --scale
+struct CommandLine {
+  const Command* command = nullptr;  // null: nothing to run, only `text` to print
+  CommandOptions options;
+  std::string text;  // --help or --version
 };
 
-// The usage text, ending with a newline. Never fails.
-const char* UsageText();
-
-// Parses the arguments after the program name. Returns false with a one-line reason in
-// `error` for a command line that does not make sense.
-bool ParseToolCommandLine(const std::vector<std::string>& args, ToolOptions& options,
-                          std::string& error);
+// Reads the arguments after the program name. Throws Failure (status 2) for a command line
+// that does not make sense, with one sentence that names the wrong word and the --help that
+// tells what would do, and std::bad_alloc when memory runs out.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 }  // namespace tamrosk2::tmdtool

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tmdtool/cli/tool.h"
+#include "tmdtool/util/failure.h"
 #include "tmdtool/util/memory_watch.h"
 
 int main(int argc, char** argv) {
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
     // complete results; files are only written whole, so none is left. Then one line tells
     // why, and printing it takes no memory.
     out.Flush();
-    std::fputs("tmdtool: out of memory\n", stderr);
+    tamrosk2::tmdtool::PrintOutOfMemory();
     return tamrosk2::tmdtool::kExitUsageOrIo;
   }
 }

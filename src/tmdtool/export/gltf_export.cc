@@ -15,6 +15,7 @@
 #include "tmdtool/export/gltf_textures.h"
 #include "tmdtool/image/png_codec.h"
 #include "tmdtool/tmd/decoded_model.h"
+#include "tmdtool/util/failure.h"
 #include "tmdtool/util/geometry.h"
 #include "tmdtool/util/text_format.h"
 
@@ -313,9 +314,8 @@ void AddMaterials(tinygltf::Model& model, const Exporter& exporter) {
   if (unlit) model.extensionsUsed.push_back(kUnlit);
 }
 
-bool AddTextures(tinygltf::Model& model, BufferWriter& buffer, const Exporter& exporter,
-                 std::string& error) {
-  if (exporter.textures().empty()) return true;
+void AddTextures(tinygltf::Model& model, BufferWriter& buffer, const Exporter& exporter) {
+  if (exporter.textures().empty()) return;
   tinygltf::Sampler sampler;
   sampler.magFilter = kNearest;
   sampler.minFilter = kNearest;
@@ -323,19 +323,17 @@ bool AddTextures(tinygltf::Model& model, BufferWriter& buffer, const Exporter& e
   sampler.wrapT = kClampToEdge;
   model.samplers.push_back(sampler);
   for (const CutTexture& cut : exporter.textures()) {
-    std::optional<std::vector<uint8_t>> png = EncodePngRgba(cut.image, error);
-    if (!png) return false;
+    std::vector<uint8_t> png = EncodePngRgba(cut.image);
     tinygltf::Image image;
     image.name = TextureName(cut.key);
     image.mimeType = "image/png";
-    image.bufferView = buffer.View(png->data(), png->size(), 0);
+    image.bufferView = buffer.View(png.data(), png.size(), 0);
     model.images.push_back(image);
     tinygltf::Texture texture;
     texture.sampler = 0;
     texture.source = int(model.images.size() - 1);
     model.textures.push_back(texture);
   }
-  return true;
 }
 
 // One node a decoded object, with its mesh when it has primitives, all in the one scene.
@@ -393,9 +391,8 @@ std::vector<std::string> Notes(const Exporter& exporter, bool timsGiven) {
 
 }  // namespace
 
-std::optional<GltfExport> ExportGltf(const TmdFile& file, const FrameBuffer& frameBuffer,
-                                     std::span<const TimFile> tims, const GltfOptions& options,
-                                     std::string& error) {
+GltfExport ExportGltf(const TmdFile& file, const FrameBuffer& frameBuffer,
+                      std::span<const TimFile> tims, const GltfOptions& options) {
   std::vector<DecodedObject> objects = DecodeObjects(file);
   TextureCutter cutter;
   for (const DecodedObject& object : objects) {
@@ -409,7 +406,7 @@ std::optional<GltfExport> ExportGltf(const TmdFile& file, const FrameBuffer& fra
   BufferWriter buffer(model);
   AddScene(model, buffer, exporter, objects);
   AddMaterials(model, exporter);
-  if (!AddTextures(model, buffer, exporter, error)) return std::nullopt;
+  AddTextures(model, buffer, exporter);
   if (model.buffers[0].data.empty()) model.buffers.clear();
 
   GltfExport out;
@@ -417,8 +414,7 @@ std::optional<GltfExport> ExportGltf(const TmdFile& file, const FrameBuffer& fra
   std::ostringstream stream(std::ios::out | std::ios::binary);
   tinygltf::TinyGLTF writer;
   if (!writer.WriteGltfSceneToStream(&model, stream, !options.binary, options.binary)) {
-    error = "the glTF library could not write the model";
-    return std::nullopt;
+    throw Failure{kExitUsageOrIo, "the glTF library could not write the model"};
   }
   std::string bytes = std::move(stream).str();
   out.bytes.assign(bytes.begin(), bytes.end());

@@ -41,10 +41,9 @@ struct GltfExport {
 };
 
 // The model of `file` (which passes the checks), its textures cut from `frameBuffer`, filled
-// from `tims`. Returns nullopt with a sentence in `error` when a texture or the file cannot be
-// encoded.
-std::optional<GltfExport> ExportGltf(const TmdFile& file, const FrameBuffer& frameBuffer,
-                                     std::span<const TimFile> tims, const GltfOptions& options,
-                                     std::string& error);
+// from `tims`. Throws Failure (util/failure.h, status 2) with a sentence when a texture or the
+// file cannot be encoded.
+GltfExport ExportGltf(const TmdFile& file, const FrameBuffer& frameBuffer,
+                      std::span<const TimFile> tims, const GltfOptions& options);
 
 }  // namespace tamrosk2::tmdtool

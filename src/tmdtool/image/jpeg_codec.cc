@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "tmdtool/util/failure.h"
+
 namespace tamrosk2::tmdtool {
 namespace {
 
@@ -18,29 +20,21 @@ bool LooksLikeJpeg(std::span<const uint8_t> bytes) {
   return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
-std::optional<RgbaImage> DecodeJpegRgba(std::span<const uint8_t> bytes,
-                                        const std::function<std::string(int, int)>& accept,
-                                        std::string& error) {
+RgbaImage DecodeJpegRgba(std::span<const uint8_t> bytes, const JpegAccept& accept) {
   std::unique_ptr<void, HandleCloser> handle(tjInitDecompress());
-  if (!handle) {
-    error = "the JPEG decoder cannot be started";
-    return std::nullopt;
-  }
+  if (!handle) throw Failure{kExitFailedCheck, "the JPEG decoder cannot be started"};
   // TurboJPEG takes the size as an unsigned long and the data as writable, which it is not.
   unsigned char* data = const_cast<unsigned char*>(bytes.data());
   unsigned long size = static_cast<unsigned long>(bytes.size());
   int width = 0, height = 0, subsampling = 0, colourspace = 0;
   if (tjDecompressHeader3(handle.get(), data, size, &width, &height, &subsampling, &colourspace) !=
       0) {
-    error = tjGetErrorStr2(handle.get());
-    return std::nullopt;
+    throw Failure{kExitFailedCheck, tjGetErrorStr2(handle.get())};
   }
-  if (width <= 0 || height <= 0) {
-    error = "the JPEG file holds no pixels";
-    return std::nullopt;
+  if (width <= 0 || height <= 0) throw Failure{kExitFailedCheck, "the JPEG file holds no pixels"};
+  if (std::string refusal = accept(width, height); !refusal.empty()) {
+    throw Failure{kExitFailedCheck, std::move(refusal)};
   }
-  error = accept(width, height);
-  if (!error.empty()) return std::nullopt;
   RgbaImage image;
   image.width = width;
   image.height = height;
@@ -48,10 +42,14 @@ std::optional<RgbaImage> DecodeJpegRgba(std::span<const uint8_t> bytes,
   if (tjDecompress2(handle.get(), data, size, image.rgba.data(), width, width * 4, height,
                     TJPF_RGBA, TJFLAG_ACCURATEDCT) != 0 &&
       tjGetErrorCode(handle.get()) == TJERR_FATAL) {
-    error = tjGetErrorStr2(handle.get());
-    return std::nullopt;
+    throw Failure{kExitFailedCheck, tjGetErrorStr2(handle.get())};
   }
   return image;
+}
+
+std::optional<RgbaImage> DecodeJpegRgba(std::span<const uint8_t> bytes, const JpegAccept& accept,
+                                        std::string& error) {
+  return SentenceOnFailure(error, [&] { return DecodeJpegRgba(bytes, accept); });
 }
 
 }  // namespace tamrosk2::tmdtool

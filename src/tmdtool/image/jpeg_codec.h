@@ -17,11 +17,15 @@ namespace tamrosk2::tmdtool {
 bool LooksLikeJpeg(std::span<const uint8_t> bytes);
 
 // A JPEG file as 8-bit RGBA, every pixel opaque. `accept` sees the width and height first and
-// returns a reason to refuse the image (then nothing is decoded), or an empty string. Returns
-// nullopt with libjpeg-turbo's reason, or that of `accept`, in `error`; throws std::bad_alloc
-// when memory runs out.
-std::optional<RgbaImage> DecodeJpegRgba(std::span<const uint8_t> bytes,
-                                        const std::function<std::string(int, int)>& accept,
+// returns a reason to refuse the image (then nothing is decoded), or an empty string. Throws
+// Failure (util/failure.h, status 1) with libjpeg-turbo's reason, or that of `accept`, and
+// std::bad_alloc when memory runs out.
+using JpegAccept = std::function<std::string(int, int)>;
+RgbaImage DecodeJpegRgba(std::span<const uint8_t> bytes, const JpegAccept& accept);
+
+// DecodeJpegRgba for the callers that take a failure as a sentence: nullopt with the sentence
+// in `error`.
+std::optional<RgbaImage> DecodeJpegRgba(std::span<const uint8_t> bytes, const JpegAccept& accept,
                                         std::string& error);
 
 }  // namespace tamrosk2::tmdtool

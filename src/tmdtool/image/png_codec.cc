@@ -10,6 +10,9 @@
 #include <new>
 #include <string_view>
 
+#include "tmdtool/util/failure.h"
+#include "tmdtool/util/whole_files.h"
+
 namespace tamrosk2::tmdtool {
 
 namespace {
@@ -74,8 +77,7 @@ bool WriteImage(png_structp png, png_infop info, int width, int height, int colo
 }
 
 // `pixels` as 8-bit RGB (3 channels) or RGBA (4) rows.
-std::optional<std::vector<uint8_t>> Encode(int width, int height, int channels,
-                                           const uint8_t* pixels, std::string& error) {
+std::vector<uint8_t> Encode(int width, int height, int channels, const uint8_t* pixels) {
   std::vector<uint8_t> out;
   std::vector<png_bytep> rows(static_cast<size_t>(height));
   for (size_t y = 0; y < rows.size(); ++y) {
@@ -94,21 +96,25 @@ std::optional<std::vector<uint8_t>> Encode(int width, int height, int channels,
   if (png != nullptr) png_destroy_write_struct(&png, &info);
   if (written) return out;
   if (session.outOfMemory || png == nullptr || info == nullptr) throw std::bad_alloc();
-  error = session.message;
-  return std::nullopt;
+  throw Failure{kExitUsageOrIo, session.message};
+}
+
+// Encodes with `encode` and writes the bytes to `path`.
+template <typename Encode>
+void WriteEncoded(const std::string& path, Encode&& encode) {
+  WriteOutputFile(path, WithContext("the picture cannot be encoded: ", "", encode));
 }
 
 // The decoders use libpng's simplified interface, which allocates with malloc and reports
 // its failures by return value: one for want of memory is thrown on as std::bad_alloc.
-std::nullopt_t DecodeFailed(const png_image& image, std::string& error) {
+[[noreturn]] void DecodeFailed(const png_image& image) {
   std::string_view message = image.message;
   if (message.find("out of memory") != std::string_view::npos ||
       message.find("Out of memory") != std::string_view::npos ||
       message.find("insufficient memory") != std::string_view::npos) {
     throw std::bad_alloc();
   }
-  error = image.message;
-  return std::nullopt;
+  throw Failure{kExitFailedCheck, image.message};
 }
 
 // A PNG file held in memory, opened for reading through libpng's simplified interface: its
@@ -129,33 +135,30 @@ struct PngReading {
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> EncodePng(const Picture& picture, std::string& error) {
-  return Encode(picture.width, picture.height, 3, picture.rgb.data(), error);
+std::vector<uint8_t> EncodePng(const Picture& picture) {
+  return Encode(picture.width, picture.height, 3, picture.rgb.data());
 }
 
-std::optional<std::vector<uint8_t>> EncodePngRgba(const RgbaImage& image, std::string& error) {
+std::vector<uint8_t> EncodePngRgba(const RgbaImage& image) {
   size_t count = image.PixelCount();
   bool opaque = true;
   for (size_t i = 0; i < count && opaque; ++i) opaque = image.rgba[4 * i + 3] == 255;
-  if (!opaque) return Encode(image.width, image.height, 4, image.rgba.data(), error);
+  if (!opaque) return Encode(image.width, image.height, 4, image.rgba.data());
   std::vector<uint8_t> rgb(count * 3);
   for (size_t i = 0; i < count; ++i) std::memcpy(&rgb[3 * i], &image.rgba[4 * i], 3);
-  return Encode(image.width, image.height, 3, rgb.data(), error);
+  return Encode(image.width, image.height, 3, rgb.data());
 }
 
-std::optional<RgbaImage> DecodePngRgba(std::span<const uint8_t> bytes,
-                                       const std::function<std::string(const PngHeader&)>& accept,
-                                       std::string& error) {
+RgbaImage DecodePngRgba(std::span<const uint8_t> bytes, const PngAccept& accept) {
   PngReading reading(bytes);
   png_image& image = reading.image;
-  if (!reading.opened) return DecodeFailed(image, error);
+  if (!reading.opened) DecodeFailed(image);
   bool indexed = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
   PngHeader header{static_cast<int>(std::min<png_uint_32>(image.width, INT32_MAX)),
                    static_cast<int>(std::min<png_uint_32>(image.height, INT32_MAX)),
                    indexed ? static_cast<int>(image.colormap_entries) : 0};
   if (std::string refusal = accept(header); !refusal.empty()) {
-    error = refusal;
-    return std::nullopt;
+    throw Failure{kExitFailedCheck, std::move(refusal)};
   }
   RgbaImage out;
   out.width = header.width;
@@ -182,18 +185,22 @@ std::optional<RgbaImage> DecodePngRgba(std::span<const uint8_t> bytes,
     image.format = PNG_FORMAT_RGBA;
     done = png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr) != 0;
   }
-  if (!done) return DecodeFailed(image, error);
+  if (!done) DecodeFailed(image);
   return out;
 }
 
-std::optional<Picture> DecodePng(std::span<const uint8_t> bytes, std::string& error) {
+std::optional<RgbaImage> DecodePngRgba(std::span<const uint8_t> bytes, const PngAccept& accept,
+                                       std::string& error) {
+  return SentenceOnFailure(error, [&] { return DecodePngRgba(bytes, accept); });
+}
+
+Picture DecodePng(std::span<const uint8_t> bytes) {
   PngReading reading(bytes);
   png_image& image = reading.image;
-  if (!reading.opened) return DecodeFailed(image, error);
+  if (!reading.opened) DecodeFailed(image);
   // Pictures this program reads are its own; 64 M pixels is far past any of them.
   if (uint64_t{image.width} * image.height > (uint64_t{1} << 26)) {
-    error = "the picture is too large";
-    return std::nullopt;
+    throw Failure{kExitFailedCheck, "the picture is too large"};
   }
   image.format = PNG_FORMAT_RGB;
   Picture picture;
@@ -202,9 +209,17 @@ std::optional<Picture> DecodePng(std::span<const uint8_t> bytes, std::string& er
   picture.rgb.resize(PNG_IMAGE_SIZE(image));
   png_color background = {0, 0, 0};
   if (!png_image_finish_read(&image, &background, picture.rgb.data(), 0, nullptr)) {
-    return DecodeFailed(image, error);
+    DecodeFailed(image);
   }
   return picture;
+}
+
+void WritePngFile(const std::string& path, const Picture& picture) {
+  WriteEncoded(path, [&] { return EncodePng(picture); });
+}
+
+void WritePngFile(const std::string& path, const RgbaImage& image) {
+  WriteEncoded(path, [&] { return EncodePngRgba(image); });
 }
 
 }  // namespace tamrosk2::tmdtool

@@ -2,7 +2,8 @@
 // PNG files through libpng: written with its full interface and memory from operator new (its
 // long jumps stay inside png_codec.cc, over frames that hold nothing with a destructor), read
 // with its simplified interface, which reports failures by return value. Each function throws
-// std::bad_alloc when memory runs out.
+// std::bad_alloc when memory runs out, and Failure (util/failure.h) with libpng's reason when
+// libpng fails.
 #pragma once
 
 #include <cstdint>
@@ -17,13 +18,13 @@
 
 namespace tamrosk2::tmdtool {
 
-// The picture as the bytes of an 8-bit RGB PNG file. Returns nullopt, with libpng's reason in
-// `error`, when libpng cannot encode it.
-std::optional<std::vector<uint8_t>> EncodePng(const Picture& picture, std::string& error);
+// The picture as the bytes of an 8-bit RGB PNG file. Throws Failure (status 2) with libpng's
+// reason when libpng cannot encode it.
+std::vector<uint8_t> EncodePng(const Picture& picture);
 
 // A PNG file's pixels as 8-bit RGB (any colour type and depth is converted; transparency is
-// dropped). Returns nullopt, with libpng's reason in `error`, for bytes that are not a PNG file.
-std::optional<Picture> DecodePng(std::span<const uint8_t> bytes, std::string& error);
+// dropped). Throws Failure (status 1) with libpng's reason for bytes that are not a PNG file.
+Picture DecodePng(std::span<const uint8_t> bytes);
 
 // What a PNG file's header says, before any pixel is decoded.
 struct PngHeader {
@@ -34,13 +35,23 @@ struct PngHeader {
 // A PNG file as 8-bit RGBA (any colour type and depth converted, colours to sRGB); an indexed
 // file also gives its indices and palette in their own order. `accept` sees the header first
 // and returns a reason to refuse the image (then nothing is decoded), or an empty string.
-// Returns nullopt with libpng's reason, or that of `accept`, in `error`.
-std::optional<RgbaImage> DecodePngRgba(std::span<const uint8_t> bytes,
-                                       const std::function<std::string(const PngHeader&)>& accept,
+// Throws Failure (status 1) with libpng's reason, or that of `accept`.
+using PngAccept = std::function<std::string(const PngHeader&)>;
+RgbaImage DecodePngRgba(std::span<const uint8_t> bytes, const PngAccept& accept);
+
+// DecodePngRgba for the callers that take a failure as a sentence: nullopt with the sentence
+// in `error`.
+std::optional<RgbaImage> DecodePngRgba(std::span<const uint8_t> bytes, const PngAccept& accept,
                                        std::string& error);
 
 // The image as the bytes of an 8-bit PNG file: RGB when every pixel is opaque, else RGBA.
-// Returns nullopt with libpng's reason in `error` when libpng cannot encode it.
-std::optional<std::vector<uint8_t>> EncodePngRgba(const RgbaImage& image, std::string& error);
+// Throws Failure (status 2) with libpng's reason when libpng cannot encode it.
+std::vector<uint8_t> EncodePngRgba(const RgbaImage& image);
+
+// The picture or image written to `path` as a PNG file, whole or not at all (util/whole_files).
+// Throws Failure (status 2) when it cannot be encoded ("the picture cannot be encoded: " and
+// libpng's reason) or the file cannot be written.
+void WritePngFile(const std::string& path, const Picture& picture);
+void WritePngFile(const std::string& path, const RgbaImage& image);
 
 }  // namespace tamrosk2::tmdtool

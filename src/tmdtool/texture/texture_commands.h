@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The texture commands of tmdtool: PNG to TIM, TIM to PNG, and a map of the frame buffer. Each
-// runs on files, writes its results on `out` and its messages on `err`, and returns the exit
-// status (util/exit_status.h).
+// runs on files, writes its results on `out` and its notes on `err`, and throws Failure
+// (util/failure.h) when it cannot do its work; no output file is left behind then.
 #pragma once
 
 #include <string>
@@ -9,6 +9,7 @@
 
 #include "tmdtool/tim/placement.h"
 #include "tmdtool/tim/tim_encoder.h"
+#include "tmdtool/util/output_sink.h"
 
 namespace tamrosk2::tmdtool {
 
@@ -19,20 +20,19 @@ struct TimCommandOptions {
 };
 
 // `tmdtool tim`: the PNG file as a TIM file, placed and checked, with one line on `out`.
-// Status 1 for a PNG file that cannot be decoded, an image too large for the frame buffer at
-// its position (refused from the header, before any pixel is decoded) or a placement that
-// fails a check; 2 for files that cannot be read or written. No output file is left behind
-// on failure.
-int RunTimCommand(const TimCommandOptions& options, std::string& out, std::string& err);
+// Throws Failure: status 1 for a PNG file that cannot be decoded, an image too large for the
+// frame buffer at its position (refused from the header, before any pixel is decoded) or a
+// placement that fails a check; 2 for files that cannot be read or written.
+void RunTimCommand(const TimCommandOptions& options, OutputSink& out, std::string& err);
 
 struct PngCommandOptions {
   std::string input, output;  // IN.tim, OUT.png
   int clutRow = 0;
 };
 
-// `tmdtool png`: the TIM image decoded into a PNG file (transparency as alpha 0). Status 1 for
-// a file that is not a TIM image or has no such CLUT row, 2 for I/O.
-int RunPngCommand(const PngCommandOptions& options, std::string& out, std::string& err);
+// `tmdtool png`: the TIM image decoded into a PNG file (transparency as alpha 0). Throws
+// Failure: status 1 for a file that is not a TIM image or has no such CLUT row, 2 for I/O.
+void RunPngCommand(const PngCommandOptions& options, OutputSink& out);
 
 struct VramCommandOptions {
   std::vector<std::string> tims;
@@ -41,8 +41,10 @@ struct VramCommandOptions {
 };
 
 // `tmdtool vram`: where each image and CLUT lies, which overlap each other or a display area
-// or lie outside the frame buffer (errors: status 1), which cross a texture page (notes); with
-// `png` a picture of the frame buffer. Status 2 for I/O.
-int RunVramCommand(const VramCommandOptions& options, std::string& out, std::string& err);
+// or lie outside the frame buffer (errors), which cross a texture page (notes); with `png` a
+// picture of the frame buffer. Returns the exit status: 0, or 1 when it found an error.
+// Throws Failure for a file that cannot be read (status 2), is no TIM file (1) or cannot be
+// written (2).
+int RunVramCommand(const VramCommandOptions& options, OutputSink& out);
 
 }  // namespace tamrosk2::tmdtool

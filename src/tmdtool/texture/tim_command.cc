@@ -5,9 +5,9 @@
 #include "tmdtool/image/png_codec.h"
 #include "tmdtool/texture/texture_commands.h"
 #include "tmdtool/texture/tim_files.h"
-#include "tmdtool/util/exit_status.h"
-#include "tmdtool/util/file_io.h"
+#include "tmdtool/util/failure.h"
 #include "tmdtool/util/text_format.h"
+#include "tmdtool/util/whole_files.h"
 
 namespace tamrosk2::tmdtool {
 
@@ -38,25 +38,51 @@ PixelMode SmallestDepth(TimDepth depth, const PngHeader& header) {
 
 // Why an image of this header cannot lie in the frame buffer at the position asked for, or an
 // empty string; seen before any pixel is decoded.
-std::string RefusalFromHeader(const TimEncodeOptions& encode, const PngHeader& header,
-                              bool& refused) {
-  refused = true;
+std::string RefusalFromHeader(const TimEncodeOptions& encode, const PngHeader& header) {
   PixelMode mode = SmallestDepth(encode.depth, header);
   int perWord = TexelsPerWord(mode);
   int64_t words = mode == PixelMode::k24Bit ? (3 * int64_t{header.width} + 1) / 2
                                             : (int64_t{header.width} + perWord - 1) / perWord;
   int freeWords = kFrameBufferWidth - encode.imageX;
   int freeLines = kFrameBufferHeight - encode.imageY;
-  if (words <= freeWords && header.height <= freeLines) {
-    refused = false;
-    return {};
-  }
+  if (words <= freeWords && header.height <= freeLines) return {};
   int64_t mostTexels =
       mode == PixelMode::k24Bit ? int64_t{freeWords} * 2 / 3 : int64_t{freeWords} * perWord;
   return "the image is " + std::to_string(header.width) + "x" + std::to_string(header.height) +
          " pixels; from " + std::to_string(encode.imageX) + "," + std::to_string(encode.imageY) +
          " the frame buffer holds at most " + std::to_string(mostTexels) + "x" +
          std::to_string(freeLines) + " at " + DepthName(mode) + "; nothing is decoded";
+}
+
+// The PNG file's pixels. Throws Failure (status 1) for a file that cannot be decoded or an
+// image that cannot lie where it is asked to, refused from its header.
+RgbaImage ReadPngImage(const TimCommandOptions& options) {
+  std::vector<uint8_t> bytes = ReadInputFile(options.input, kMaxPngFileBytes);
+  bool refused = false;
+  auto accept = [&](const PngHeader& header) {
+    std::string refusal = RefusalFromHeader(options.encode, header);
+    refused = !refusal.empty();
+    return refusal;
+  };
+  try {
+    return DecodePngRgba(bytes, accept);
+  } catch (Failure& failure) {
+    failure.sentence.insert(
+        0, options.input + ": " + (refused ? "" : "not a PNG image that can be decoded: "));
+    throw;
+  }
+}
+
+// Throws Failure (status 1) when the image or its CLUT may not lie where they are.
+void CheckPlaced(const TimCommandOptions& options, const TimFile& tim) {
+  std::string problem = CheckPlacement(tim, options.allowPageCross);
+  if (problem.empty()) return;
+  // Where crossing a page is all that is wrong, say how to allow it.
+  bool onlyCrossing = CheckPlacement(tim, true).empty();
+  throw Failure{kExitFailedCheck,
+                options.input + ": " + problem +
+                    (onlyCrossing ? " (--allow-page-cross for an image that is no texture)" : "") +
+                    "; nothing is written"};
 }
 
 std::string Report(const TimCommandOptions& options, const TimEncoding& encoding) {
@@ -78,78 +104,40 @@ std::string Report(const TimCommandOptions& options, const TimEncoding& encoding
 
 }  // namespace
 
-int RunTimCommand(const TimCommandOptions& options, std::string& out, std::string& err) {
-  bool tooLarge = false;
-  std::optional<std::vector<uint8_t>> bytes =
-      ReadWholeFile(options.input, err, kMaxPngFileBytes, &tooLarge);
-  if (!bytes) return tooLarge ? kExitFailedCheck : kExitUsageOrIo;
-  std::string error;
-  bool refused = false;
-  std::optional<RgbaImage> image = DecodePngRgba(
-      *bytes,
-      [&](const PngHeader& header) { return RefusalFromHeader(options.encode, header, refused); },
-      error);
-  if (!image) {
-    err += "tmdtool: " + options.input + ": " +
-           (refused ? error : "not a PNG image that can be decoded: " + error) + "\n";
-    return kExitFailedCheck;
-  }
-  bytes.reset();
-  std::optional<TimEncoding> encoding = EncodeTimImage(*image, options.encode, error);
-  if (!encoding) {
-    err += "tmdtool: " + options.input + ": " + error + "\n";
-    return kExitFailedCheck;
-  }
-  std::string problem = CheckPlacement(encoding->tim, options.allowPageCross);
-  if (!problem.empty()) {
-    // Where crossing a page is all that is wrong, say how to allow it.
-    bool onlyCrossing = CheckPlacement(encoding->tim, true).empty();
-    err += "tmdtool: " + options.input + ": " + problem +
-           (onlyCrossing ? " (--allow-page-cross for an image that is no texture)" : "") +
-           "; nothing is written\n";
-    return kExitFailedCheck;
-  }
-  if (encoding->paddedTexels > 0) {
-    err += "tmdtool: note: " + options.input + ": " + std::to_string(image->width) +
-           " pixels wide, each row padded to " + std::to_string(encoding->tim.Width()) +
-           " texels by repeating its last pixel (a " + DepthName(encoding->tim.Mode()) +
-           " row fills whole 16-bit words)\n";
+void RunTimCommand(const TimCommandOptions& options, OutputSink& out, std::string& err) {
+  RgbaImage image = ReadPngImage(options);
+  TimEncoding encoding =
+      WithContext(options.input + ": ", "", [&] { return EncodeTimImage(image, options.encode); });
+  CheckPlaced(options, encoding.tim);
+  if (encoding.paddedTexels > 0) {
+    AddNote(err, options.input + ": " + std::to_string(image.width) +
+                     " pixels wide, each row padded to " + std::to_string(encoding.tim.Width()) +
+                     " texels by repeating its last pixel (a " + DepthName(encoding.tim.Mode()) +
+                     " row fills whole 16-bit words)");
   }
   // The report is made first: once the file has its name nothing may fail for want of memory.
-  std::string report = Report(options, *encoding);
-  out.reserve(out.size() + report.size());
-  if (!WriteFileAtomically(options.output, EncodeTim(encoding->tim), err)) return kExitUsageOrIo;
-  out += report;
-  return kExitSuccess;
+  std::string report = Report(options, encoding);
+  WriteOutputFile(options.output, EncodeTim(encoding.tim));
+  out.Write(report);
 }
 
-int RunPngCommand(const PngCommandOptions& options, std::string& out, std::string& err) {
-  int status = kExitSuccess;
-  std::optional<TimFile> tim = ReadTimFile(options.input, err, status);
-  if (!tim) return status;
-  if (tim->Width() == 0 || tim->Height() == 0) {
-    err += "tmdtool: " + options.input + ": its image is empty; nothing is written\n";
-    return kExitFailedCheck;
+void RunPngCommand(const PngCommandOptions& options, OutputSink& out) {
+  TimFile tim = ReadTimFile(options.input);
+  if (tim.Width() == 0 || tim.Height() == 0) {
+    throw Failure{kExitFailedCheck, options.input + ": its image is empty; nothing is written"};
   }
-  std::string error;
-  std::optional<RgbaImage> image = DecodeTimImage(*tim, options.clutRow, error);
-  if (!image) {
-    err += "tmdtool: " + options.input + ": " + error + "; nothing is written\n";
-    return kExitFailedCheck;
-  }
-  std::string report = options.output + ": " + std::to_string(image->width) + "x" +
-                       std::to_string(image->height) + " pixels from a " + DepthName(tim->Mode()) +
+  RgbaImage image = WithContext(options.input + ": ", "; nothing is written",
+                                [&] { return DecodeTimImage(tim, options.clutRow); });
+  std::string report = options.output + ": " + std::to_string(image.width) + "x" +
+                       std::to_string(image.height) + " pixels from a " + DepthName(tim.Mode()) +
                        " image";
-  if (tim->clut && ClutEntries(tim->Mode()) > 0) {
-    report += ", CLUT row " + std::to_string(options.clutRow) + " of " +
-              std::to_string(tim->clut->height);
+  if (tim.clut && ClutEntries(tim.Mode()) > 0) {
+    report +=
+        ", CLUT row " + std::to_string(options.clutRow) + " of " + std::to_string(tim.clut->height);
   }
   report += "\n";
-  out.reserve(out.size() + report.size());
-  status = WritePngFile(options.output, *image, err);
-  if (status != kExitSuccess) return status;
-  out += report;
-  return kExitSuccess;
+  WritePngFile(options.output, image);
+  out.Write(report);
 }
 
 }  // namespace tamrosk2::tmdtool

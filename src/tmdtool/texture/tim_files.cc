@@ -1,26 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tmdtool/texture/tim_files.h"
 
-#include "tmdtool/image/png_codec.h"
-#include "tmdtool/util/exit_status.h"
-#include "tmdtool/util/file_io.h"
+#include "tmdtool/util/failure.h"
+#include "tmdtool/util/whole_files.h"
 
 namespace tamrosk2::tmdtool {
 
-std::optional<TimFile> ReadTimFile(const std::string& path, std::string& err, int& status) {
-  bool tooLarge = false;
-  std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, err, kMaxTimFileBytes, &tooLarge);
-  if (!bytes) {
-    status = tooLarge ? kExitFailedCheck : kExitUsageOrIo;
-    return std::nullopt;
-  }
-  std::string error;
-  std::optional<TimFile> tim = DecodeTim(*bytes, error);
-  if (!tim) {
-    err += "tmdtool: " + path + ": not a TIM image: " + error + "\n";
-    status = kExitFailedCheck;
-  }
-  return tim;
+TimFile ReadTimFile(const std::string& path) {
+  std::vector<uint8_t> bytes = ReadInputFile(path, kMaxTimFileBytes);
+  return WithContext(path + ": not a TIM image: ", "", [&] { return DecodeTim(bytes); });
 }
 
 std::string DepthName(PixelMode mode) {
@@ -35,17 +23,6 @@ std::string DepthName(PixelMode mode) {
       break;
   }
   return "24-bit";
-}
-
-int WritePngFile(const std::string& path, const RgbaImage& image, std::string& err) {
-  std::string error;
-  std::optional<std::vector<uint8_t>> png = EncodePngRgba(image, error);
-  if (!png) {
-    err += "tmdtool: the picture cannot be encoded: " + error + "\n";
-    return kExitUsageOrIo;
-  }
-  if (!WriteFileAtomically(path, *png, err)) return kExitUsageOrIo;
-  return kExitSuccess;
 }
 
 }  // namespace tamrosk2::tmdtool

@@ -3,6 +3,7 @@
 // and a picture of it.
 #include <algorithm>
 
+#include "tmdtool/image/png_codec.h"
 #include "tmdtool/texture/texture_commands.h"
 #include "tmdtool/texture/tim_files.h"
 #include "tmdtool/texture/vram_map.h"
@@ -40,20 +41,13 @@ std::string Describe(const std::string& name, const TimFile& tim) {
   return line + "\n";
 }
 
-}  // namespace
-
-int RunVramCommand(const VramCommandOptions& options, std::string& out, std::string& err) {
-  std::vector<TimFile> tims;
-  tims.reserve(options.tims.size());
-  for (const std::string& path : options.tims) {
-    int status = kExitSuccess;
-    std::optional<TimFile> tim = ReadTimFile(path, err, status);
-    if (!tim) return status;
-    tims.push_back(std::move(*tim));
-  }
+// Every image and CLUT of the files given, then the display areas; each file and area is
+// described on `out` as it is listed.
+std::vector<Area> ListAreas(const VramCommandOptions& options, const std::vector<TimFile>& tims,
+                            OutputSink& out) {
   std::vector<Area> areas;
   for (size_t i = 0; i < tims.size(); ++i) {
-    out += Describe(options.tims[i], tims[i]);
+    out.Write(Describe(options.tims[i], tims[i]));
     areas.push_back({options.tims[i] + "'s image",
                      {ImageRect(tims[i]), MapArea::Kind::kImage, false},
                      &tims[i].image});
@@ -63,16 +57,22 @@ int RunVramCommand(const VramCommandOptions& options, std::string& out, std::str
                        &*tims[i].clut});
     }
   }
-  size_t firstDisplay = areas.size();
   for (size_t k = 0; k < options.displays.size(); ++k) {
     std::string name = "display " + std::to_string(k + 1);
-    out += name + ": " + options.displays[k].Text() + "\n";
+    out.Write(name + ": " + options.displays[k].Text() + "\n");
     areas.push_back({name, {options.displays[k], MapArea::Kind::kDisplay, false}, nullptr});
   }
+  return areas;
+}
+
+// Marks each area that runs past the frame buffer's edge or overlaps another, with an error
+// line on `out` for each, and returns how many errors there are. Display areas may share words
+// with each other; nothing else may share with anything.
+int MarkFaults(std::vector<Area>& areas, OutputSink& out) {
   int errors = 0;
   auto fault = [&](Area& a, const std::string& text) {
     a.drawn.faulty = true;
-    out += "error: " + text + "\n";
+    out.Write("error: " + text + "\n");
     ++errors;
   };
   for (size_t i = 0; i < areas.size(); ++i) {
@@ -81,13 +81,14 @@ int RunVramCommand(const VramCommandOptions& options, std::string& out, std::str
       fault(areas[i], areas[i].name + " (" + rect.Text() +
                           ") runs past the edge of the 1024 x 512 frame buffer");
     }
-    // Display areas may share words with each other; nothing else may share with anything.
-    for (size_t j = i + 1; j < areas.size() && i < firstDisplay; ++j) {
+    // The display areas come last, so a display area has only display areas after it.
+    if (areas[i].drawn.kind == MapArea::Kind::kDisplay) continue;
+    for (size_t j = i + 1; j < areas.size(); ++j) {
       const FrameRect& other = areas[j].drawn.rect;
       if (!rect.Overlaps(other)) continue;
       if (SameBlock(areas[i], areas[j])) {
-        out += "note: " + areas[i].name + " and " + areas[j].name + " are the same words at " +
-               rect.Text() + "\n";
+        out.Write("note: " + areas[i].name + " and " + areas[j].name + " are the same words at " +
+                  rect.Text() + "\n");
         continue;
       }
       areas[j].drawn.faulty = true;
@@ -95,21 +96,31 @@ int RunVramCommand(const VramCommandOptions& options, std::string& out, std::str
                           other.Text() + ")");
     }
   }
+  return errors;
+}
+
+}  // namespace
+
+int RunVramCommand(const VramCommandOptions& options, OutputSink& out) {
+  std::vector<TimFile> tims;
+  tims.reserve(options.tims.size());
+  for (const std::string& path : options.tims) tims.push_back(ReadTimFile(path));
+  std::vector<Area> areas = ListAreas(options, tims, out);
+  int errors = MarkFaults(areas, out);
   for (size_t i = 0; i < tims.size(); ++i) {
     if (CrossesPage(tims[i])) {
-      out += "note: " + options.tims[i] +
-             "'s image crosses the edge of its texture page (fine for an image that is no "
-             "texture)\n";
+      out.Write("note: " + options.tims[i] +
+                "'s image crosses the edge of its texture page (fine for an image that is no "
+                "texture)\n");
     }
   }
-  out += "vram: " + std::to_string(tims.size()) +
-         (tims.size() == 1 ? " TIM file, " : " TIM files, ") + std::to_string(errors) +
-         (errors == 1 ? " error\n" : " errors\n");
+  out.Write("vram: " + std::to_string(tims.size()) +
+            (tims.size() == 1 ? " TIM file, " : " TIM files, ") + std::to_string(errors) +
+            (errors == 1 ? " error\n" : " errors\n"));
   if (!options.png.empty()) {
     std::vector<MapArea> drawn;
     for (const Area& area : areas) drawn.push_back(area.drawn);
-    RgbaImage map = DrawVramMap(tims, drawn);
-    if (int status = WritePngFile(options.png, map, err); status != kExitSuccess) return status;
+    WritePngFile(options.png, DrawVramMap(tims, drawn));
   }
   return errors == 0 ? kExitSuccess : kExitFailedCheck;
 }

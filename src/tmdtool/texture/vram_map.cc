@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "tmdtool/util/failure.h"
+
 namespace tamrosk2::tmdtool {
 
 namespace {
@@ -64,7 +66,8 @@ void DrawWords(Canvas& canvas, const TimBlock& block) {
 // Each word of the image shows the texels it holds.
 void DrawImage(Canvas& canvas, const TimFile& tim) {
   std::string error;
-  std::optional<RgbaImage> decoded = DecodeTimImage(tim, 0, error);
+  std::optional<RgbaImage> decoded =
+      SentenceOnFailure(error, [&] { return DecodeTimImage(tim, 0); });
   if (!decoded) {
     // No CLUT to look the indices up in: the words as they are.
     DrawWords(canvas, tim.image);

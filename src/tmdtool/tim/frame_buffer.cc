@@ -55,12 +55,8 @@ void LoadTim(const TimFile& tim, FrameBuffer& frameBuffer) {
   }
 }
 
-std::string LoadTim(std::span<const uint8_t> bytes, FrameBuffer& frameBuffer) {
-  std::string error;
-  std::optional<TimFile> tim = DecodeTim(bytes, error);
-  if (!tim) return error;
-  LoadTim(*tim, frameBuffer);
-  return {};
+void LoadTim(std::span<const uint8_t> bytes, FrameBuffer& frameBuffer) {
+  LoadTim(DecodeTim(bytes), frameBuffer);
 }
 
 }  // namespace tamrosk2::tmdtool

@@ -62,8 +62,8 @@ Texel SampleTexel(const FrameBuffer& frameBuffer, const TexturePage& page, const
 // the positions their headers give. Never fails.
 void LoadTim(const TimFile& tim, FrameBuffer& frameBuffer);
 
-// Decodes a whole TIM file and loads it. Returns an empty string, or DecodeTim's sentence
-// saying why the bytes are not a TIM image, loading nothing.
-std::string LoadTim(std::span<const uint8_t> bytes, FrameBuffer& frameBuffer);
+// Decodes a whole TIM file and loads it. Throws DecodeTim's Failure, loading nothing, for
+// bytes that are not a TIM image.
+void LoadTim(std::span<const uint8_t> bytes, FrameBuffer& frameBuffer);
 
 }  // namespace tamrosk2::tmdtool

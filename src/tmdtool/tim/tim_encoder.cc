@@ -8,6 +8,8 @@
 #include <new>
 #include <vector>
 
+#include "tmdtool/util/failure.h"
+
 namespace tamrosk2::tmdtool {
 
 namespace {
@@ -75,9 +77,14 @@ void CheckQuantiserMemory() {
   if (quantiserRanOut) throw std::bad_alloc();
 }
 
+[[noreturn]] void QuantiserFailed(liq_error status) {
+  throw Failure{kExitFailedCheck,
+                "the quantiser failed (libimagequant error " + std::to_string(int(status)) + ")"};
+}
+
 // libimagequant's palette of at most `colours` entries and every pixel's index into it.
-std::optional<Indexed> RunQuantiser(const std::vector<uint8_t>& rgba, int width, int height,
-                                    int colours, bool dither, std::string& error) {
+Indexed RunQuantiser(const std::vector<uint8_t>& rgba, int width, int height, int colours,
+                     bool dither) {
   quantiserRanOut = false;
   LiqPtr<liq_attr> attr(liq_attr_create_with_allocator(AllocateForQuantiser, FreeForQuantiser));
   if (!attr) throw std::bad_alloc();
@@ -89,28 +96,21 @@ std::optional<Indexed> RunQuantiser(const std::vector<uint8_t>& rgba, int width,
   if (!input) {
     // No image for want of memory, or one refused for its size.
     CheckQuantiserMemory();
-    error = "the quantiser refuses an image of " + std::to_string(width) + "x" +
-            std::to_string(height) + " pixels";
-    return std::nullopt;
+    throw Failure{kExitFailedCheck, "the quantiser refuses an image of " + std::to_string(width) +
+                                        "x" + std::to_string(height) + " pixels"};
   }
   liq_result* raw = nullptr;
   liq_error status = liq_image_quantize(input.get(), attr.get(), &raw);
   LiqPtr<liq_result> result(raw);
   CheckQuantiserMemory();
   if (status == LIQ_OUT_OF_MEMORY) throw std::bad_alloc();
-  if (status != LIQ_OK || !result) {
-    error = "the quantiser failed (libimagequant error " + std::to_string(int(status)) + ")";
-    return std::nullopt;
-  }
+  if (status != LIQ_OK || !result) QuantiserFailed(status);
   liq_set_dithering_level(result.get(), dither ? 1.0f : 0.0f);
   std::vector<uint8_t> remapped(size_t(width) * size_t(height));
   status = liq_write_remapped_image(result.get(), input.get(), remapped.data(), remapped.size());
   CheckQuantiserMemory();
   if (status == LIQ_OUT_OF_MEMORY) throw std::bad_alloc();
-  if (status != LIQ_OK) {
-    error = "the quantiser failed (libimagequant error " + std::to_string(int(status)) + ")";
-    return std::nullopt;
-  }
+  if (status != LIQ_OK) QuantiserFailed(status);
   const liq_palette* palette = liq_get_palette(result.get());
   Indexed out;
   out.indices.assign(remapped.begin(), remapped.end());
@@ -133,20 +133,19 @@ int ColourDistance(uint16_t a, uint16_t b) {
 
 // At most `capacity` entries, the transparent one at index 0 where any pixel is transparent;
 // every transparent pixel takes it and no opaque pixel does.
-std::optional<Indexed> Quantise(const std::vector<uint16_t>& words, int width, int height,
-                                int capacity, bool dither, bool stp, std::string& error) {
+Indexed Quantise(const std::vector<uint16_t>& words, int width, int height, int capacity,
+                 bool dither, bool stp) {
   bool anyTransparent = std::find(words.begin(), words.end(), kTransparent) != words.end();
   std::vector<uint8_t> rgba = QuantiserInput(words);
   // Where the quantiser spends all its entries on opaque colours, it runs once more with one
   // fewer, leaving room for the transparent entry.
   for (int colours = capacity;; --colours) {
-    std::optional<Indexed> raw = RunQuantiser(rgba, width, height, colours, dither, error);
-    if (!raw) return std::nullopt;
+    Indexed raw = RunQuantiser(rgba, width, height, colours, dither);
     Indexed out;
     if (anyTransparent) out.clut.push_back(kTransparent);
-    std::vector<uint32_t> entryOf(raw->clut.size());
-    for (size_t i = 0; i < raw->clut.size(); ++i) {
-      uint16_t word = raw->clut[i];
+    std::vector<uint32_t> entryOf(raw.clut.size());
+    for (size_t i = 0; i < raw.clut.size(); ++i) {
+      uint16_t word = raw.clut[i];
       if (word == kTransparent) {
         entryOf[i] = 0;  // only pixels that are transparent keep it, below
         continue;
@@ -160,7 +159,7 @@ std::optional<Indexed> Quantise(const std::vector<uint16_t>& words, int width, i
     uint32_t firstOpaque = anyTransparent ? 1 : 0;
     out.indices.resize(words.size());
     for (size_t p = 0; p < words.size(); ++p) {
-      uint32_t entry = entryOf[raw->indices[p]];
+      uint32_t entry = entryOf[raw.indices[p]];
       if (words[p] == kTransparent) {
         entry = 0;
       } else if (out.clut[entry] == kTransparent && out.clut.size() > firstOpaque) {
@@ -246,9 +245,8 @@ std::optional<Indexed> OwnPalette(const RgbaImage& image, const TimEncodeOptions
 
 // Texels of colour words: indices into a CLUT where the depth allows one and the colours fit it
 // (or, at an explicit 4 or 8 bits, once quantised), else the words themselves at 16 bits.
-// Returns nullopt with the quantiser's reason in `error` when it refuses the image.
-std::optional<Texels> ColourWordTexels(const RgbaImage& image, const TimEncodeOptions& options,
-                                       TimEncoding& out, std::string& error) {
+// Throws the quantiser's Failure when it refuses the image.
+Texels ColourWordTexels(const RgbaImage& image, const TimEncodeOptions& options, TimEncoding& out) {
   std::vector<uint16_t> words(image.PixelCount());
   for (size_t i = 0; i < words.size(); ++i) {
     words[i] = ColourWord(image.rgba.data() + 4 * i, options.alphaThreshold, options.stp);
@@ -260,9 +258,7 @@ std::optional<Texels> ColourWordTexels(const RgbaImage& image, const TimEncodeOp
     indexed = OwnPalette(image, options, capacity);
     if (!indexed) indexed = IndexExactly(words, capacity);
     if (!indexed && options.depth != TimDepth::kAuto) {
-      indexed =
-          Quantise(words, image.width, image.height, capacity, options.dither, options.stp, error);
-      if (!indexed) return std::nullopt;
+      indexed = Quantise(words, image.width, image.height, capacity, options.dither, options.stp);
       out.quantised = true;
     }
   }
@@ -307,27 +303,26 @@ uint16_t ColourWord(const uint8_t* rgba, int alphaThreshold, bool stp) {
   return word;
 }
 
+TimEncoding EncodeTimImage(const RgbaImage& image, const TimEncodeOptions& options) {
+  if (image.width <= 0 || image.height <= 0) throw Failure{kExitFailedCheck, "the image is empty"};
+  TimEncoding out;
+  Texels texels = options.depth == TimDepth::k24Bit ? TrueColourTexels(image, out)
+                                                    : ColourWordTexels(image, options, out);
+  int width = image.width;
+  out.paddedTexels = PadRows(texels.mode, texels.texels, width, image.height);
+  int rowWords = WordsForTexels(texels.mode, width);
+  if (rowWords > kMaxBlockSide || image.height > kMaxBlockSide) {
+    throw Failure{kExitFailedCheck, "the image is too large for a TIM file (" +
+                                        std::to_string(rowWords) + "x" +
+                                        std::to_string(image.height) + " words)"};
+  }
+  out.tim = TimOf(std::move(texels), width, image.height, rowWords, options);
+  return out;
+}
+
 std::optional<TimEncoding> EncodeTimImage(const RgbaImage& image, const TimEncodeOptions& options,
                                           std::string& error) {
-  if (image.width <= 0 || image.height <= 0) {
-    error = "the image is empty";
-    return std::nullopt;
-  }
-  TimEncoding out;
-  std::optional<Texels> texels = options.depth == TimDepth::k24Bit
-                                     ? TrueColourTexels(image, out)
-                                     : ColourWordTexels(image, options, out, error);
-  if (!texels) return std::nullopt;
-  int width = image.width;
-  out.paddedTexels = PadRows(texels->mode, texels->texels, width, image.height);
-  int rowWords = WordsForTexels(texels->mode, width);
-  if (rowWords > kMaxBlockSide || image.height > kMaxBlockSide) {
-    error = "the image is too large for a TIM file (" + std::to_string(rowWords) + "x" +
-            std::to_string(image.height) + " words)";
-    return std::nullopt;
-  }
-  out.tim = TimOf(std::move(*texels), width, image.height, rowWords, options);
-  return out;
+  return SentenceOnFailure(error, [&] { return EncodeTimImage(image, options); });
 }
 
 }  // namespace tamrosk2::tmdtool

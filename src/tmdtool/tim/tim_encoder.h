@@ -51,9 +51,13 @@ uint16_t ColourWord(const uint8_t* rgba, int alphaThreshold, bool stp);
 // first where any pixel is transparent, then the other words in the order in which they first
 // appear, row by row from the top, the unused entries 0x0000; an indexed image keeps its
 // indices and palette order instead; quantised entries keep the transparent one at index 0.
-// Placement is not checked here (see CheckPlacement). Returns nullopt with a sentence in
-// `error` for an empty image, one too large for a TIM block (65535 words a side) or one the
-// quantiser refuses; throws std::bad_alloc when memory runs out.
+// Placement is not checked here (see CheckPlacement). Throws Failure (util/failure.h, status 1)
+// for an empty image, one too large for a TIM block (65535 words a side) or one the quantiser
+// refuses, and std::bad_alloc when memory runs out.
+TimEncoding EncodeTimImage(const RgbaImage& image, const TimEncodeOptions& options);
+
+// EncodeTimImage for the callers that take a failure as a sentence: nullopt with the sentence
+// in `error`.
 std::optional<TimEncoding> EncodeTimImage(const RgbaImage& image, const TimEncodeOptions& options,
                                           std::string& error);
 

@@ -3,6 +3,7 @@
 
 #include "format/little_endian.h"
 #include "format/tim_format.h"
+#include "tmdtool/util/failure.h"
 
 namespace tamrosk2::tmdtool {
 
@@ -83,32 +84,28 @@ int WordsForTexels(PixelMode mode, int texels) {
   return (3 * texels + 1) / 2;
 }
 
-std::optional<TimFile> DecodeTim(std::span<const uint8_t> bytes, std::string& error) {
+TimFile DecodeTim(std::span<const uint8_t> bytes) {
   if (bytes.size() < kTimFileHeaderBytes) {
-    error = "it is shorter than the 8-byte TIM header";
-    return std::nullopt;
+    throw Failure{kExitFailedCheck, "it is shorter than the 8-byte TIM header"};
   }
   if (GetU32(bytes.data()) != kTimIdentifier) {
-    error = "its identifier is not 0x10";
-    return std::nullopt;
+    throw Failure{kExitFailedCheck, "its identifier is not 0x10"};
   }
   TimFile tim;
   tim.flags = GetU32(bytes.data() + 4);
   size_t at = kTimFileHeaderBytes;
   if (tim.flags & kTimHasClut) {
     tim.clut = ReadBlock(bytes, at);
-    if (!tim.clut) {
-      error = "its CLUT block runs past the end of the file";
-      return std::nullopt;
-    }
+    if (!tim.clut) throw Failure{kExitFailedCheck, "its CLUT block runs past the end of the file"};
   }
   std::optional<TimBlock> image = ReadBlock(bytes, at);
-  if (!image) {
-    error = "its image block runs past the end of the file";
-    return std::nullopt;
-  }
+  if (!image) throw Failure{kExitFailedCheck, "its image block runs past the end of the file"};
   tim.image = std::move(*image);
   return tim;
+}
+
+std::optional<TimFile> DecodeTim(std::span<const uint8_t> bytes, std::string& error) {
+  return SentenceOnFailure(error, [&] { return DecodeTim(bytes); });
 }
 
 std::vector<uint8_t> EncodeTim(const TimFile& tim) {
@@ -176,19 +173,15 @@ void ColourToRgba(uint16_t word, uint8_t* rgba) {
   rgba[3] = word == 0 ? 0 : 255;
 }
 
-std::optional<RgbaImage> DecodeTimImage(const TimFile& tim, int clutRow, std::string& error) {
+RgbaImage DecodeTimImage(const TimFile& tim, int clutRow) {
   PixelMode mode = tim.Mode();
   const uint16_t* clut = nullptr;
   int clutWidth = 0;
   if (mode == PixelMode::k4Bit || mode == PixelMode::k8Bit) {
-    if (!tim.clut) {
-      error = "its image needs a CLUT and the file has none";
-      return std::nullopt;
-    }
+    if (!tim.clut) throw Failure{kExitFailedCheck, "its image needs a CLUT and the file has none"};
     if (clutRow < 0 || clutRow >= tim.clut->height) {
-      error = "its CLUT has " + std::to_string(tim.clut->height) + " row(s), not a row " +
-              std::to_string(clutRow);
-      return std::nullopt;
+      throw Failure{kExitFailedCheck, "its CLUT has " + std::to_string(tim.clut->height) +
+                                          " row(s), not a row " + std::to_string(clutRow)};
     }
     clutWidth = tim.clut->width;
     clut = tim.clut->words.data() + size_t(clutRow) * size_t(clutWidth);

@@ -54,10 +54,14 @@ int TexelsPerWord(PixelMode mode);
 // The words a row of `texels` texels takes in `mode`. Never fails.
 int WordsForTexels(PixelMode mode, int texels);
 
-// Reads a whole TIM file. Returns nullopt with a sentence in `error` ("its identifier is not
-// 0x10", "its image block runs past the end of the file", ...) for bytes that are not one; a
-// block's length field is not trusted (the blocks follow each other by their sizes) and bytes
-// after the image block are ignored.
+// Reads a whole TIM file. Throws Failure (util/failure.h, status 1) with a sentence ("its
+// identifier is not 0x10", "its image block runs past the end of the file", ...) for bytes
+// that are not one; a block's length field is not trusted (the blocks follow each other by
+// their sizes) and bytes after the image block are ignored.
+TimFile DecodeTim(std::span<const uint8_t> bytes);
+
+// DecodeTim for the callers that take a failure as a sentence: nullopt with the sentence in
+// `error`.
 std::optional<TimFile> DecodeTim(std::span<const uint8_t> bytes, std::string& error);
 
 // The bytes of the file, block lengths computed. The caller keeps every block's words at
@@ -78,9 +82,9 @@ std::vector<uint16_t> PackTexels(PixelMode mode, std::span<const uint32_t> texel
 void ColourToRgba(uint16_t word, uint8_t* rgba);
 
 // The image as RGBA, 4-bit and 8-bit texels looked up in row `clutRow` of the CLUT; an index
-// past the end of the row reads as the word 0 (transparent). Returns nullopt with a sentence in
-// `error` when the image needs a CLUT and has none, or `clutRow` is not one of its rows.
-std::optional<RgbaImage> DecodeTimImage(const TimFile& tim, int clutRow, std::string& error);
+// past the end of the row reads as the word 0 (transparent). Throws Failure (status 1) when the
+// image needs a CLUT and has none, or `clutRow` is not one of its rows.
+RgbaImage DecodeTimImage(const TimFile& tim, int clutRow);
 
 // The texture page id of an image at frame-buffer (x, y): bits 0-3 x / 64, bit 4 y / 256,
 // bits 7-8 the pixel mode. Never fails.

@@ -6,6 +6,8 @@ namespace tamrosk2::tmdtool {
 
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailedCheck = 1;  // an input file that fails a check
-inline constexpr int kExitUsageOrIo = 2;    // a usage or I/O error
+// A usage error (every error of the command line, those CLI11 finds included: none ends with
+// an exit status of CLI11's own) or an I/O error.
+inline constexpr int kExitUsageOrIo = 2;
 
 }  // namespace tamrosk2::tmdtool

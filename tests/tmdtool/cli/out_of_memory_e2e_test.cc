@@ -86,10 +86,8 @@ TEST_P(ToolOutOfMemory, EveryAllocationMayFail) {
   WriteFile(work + "/quad.mtl", "newmtl tex\nmap_Kd quad.png\n");
   Picture texture{8, 8, std::vector<uint8_t>(8 * 8 * 3)};
   for (size_t i = 0; i < texture.rgb.size(); ++i) texture.rgb[i] = static_cast<uint8_t>(i * 37);
-  std::string error;
-  std::optional<std::vector<uint8_t>> png = EncodePng(texture, error);
-  ASSERT_TRUE(png) << error;
-  WriteFile(work + "/quad.png", std::string(png->begin(), png->end()));
+  std::vector<uint8_t> png = EncodePng(texture);
+  WriteFile(work + "/quad.png", std::string(png.begin(), png.end()));
   const std::map<std::string, std::string> inputs = FilesUnder(work);
   auto directoriesUnder = [&work] {
     std::set<std::string> names;

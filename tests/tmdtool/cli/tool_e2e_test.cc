@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The built programs on real files: tmdtool's exit statuses, standard output and standard
-// error, and tmdtool check over every kind of file tamrosk2 writes (the example models and
-// the small models of the linker's own end-to-end tests).
+// error, its command line (help, version, usage errors, the forms of options), and tmdtool
+// check over every kind of file tamrosk2 writes (the example models and the small models of
+// the linker's own end-to-end tests).
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -98,11 +99,9 @@ TEST_F(TmdtoolExamples, DumpObjAndRenderWriteTheirResults) {
   EXPECT_EQ(render.status, 0) << render.err;
   EXPECT_EQ(render.out + render.err, "");
   std::string png = ReadFile(dir_.Join("models.png"));
-  std::string error;
-  std::optional<Picture> picture = DecodePng(AsBytes(png), error);
-  ASSERT_TRUE(picture) << error;
-  EXPECT_EQ(picture->width, 96);
-  EXPECT_EQ(picture->height, 64);
+  Picture picture = DecodePng(AsBytes(png));
+  EXPECT_EQ(picture.width, 96);
+  EXPECT_EQ(picture.height, 64);
 
   ToolRun untextured = RunTmdtool(dir_.path(), {"render", "models.tmd", "plain.png"});
   EXPECT_EQ(untextured.status, 0);
@@ -158,9 +157,9 @@ TEST_F(TmdtoolExamples, GltfOfEveryLinkedExampleInBothForms) {
     ToolRun refused = RunTmdtool(dir_.path(), args);
     EXPECT_EQ(refused.status, 2) << ::testing::PrintToString(args);
   }
-  std::string usage = RunTmdtool(dir_.path(), {"gltf", "models.tmd", "models.obj"}).err;
-  EXPECT_EQ(usage.substr(0, usage.find('\n')),
-            "tmdtool: gltf writes OUT.glb or OUT.gltf, not \"models.obj\"");
+  EXPECT_EQ(
+      RunTmdtool(dir_.path(), {"gltf", "models.tmd", "models.obj"}).err,
+      "tmdtool: gltf writes OUT.glb or OUT.gltf, not \"models.obj\"; see tmdtool gltf --help\n");
 }
 
 TEST(TmdtoolLinked, EveryFileOfTheLinkersEndToEndCasesPassesTheChecks) {
@@ -188,19 +187,9 @@ TEST(TmdtoolTool, ExitStatusesAndWhereMessagesGo) {
     std::string errStart;  // standard error begins with it
   };
   const Case cases[] = {
-      {{}, 2, "", "tmdtool: no command given\nusage:\n"},
-      {{"--help"}, 0, "usage:\n", ""},
-      {{"frobnicate", "good.tmd"}, 2, "", "tmdtool: unknown command \"frobnicate\"\n"},
-      {{"check"}, 2, "", "tmdtool: check takes one file, not 0\n"},
-      {{"obj", "good.tmd"}, 2, "", "tmdtool: obj takes two files, not 1\n"},
-      {{"check", "--json", "good.tmd"}, 2, "", "tmdtool: unknown option --json for check\n"},
+      {{}, 2, "", "tmdtool: no command given; see tmdtool --help\n"},
+      {{"--help"}, 0, "usage: tmdtool COMMAND", ""},
       {{"render", "good.tmd", "x.png", "--size", "0"}, 2, "", "tmdtool: --size takes N or WxH"},
-      {{"render", "good.tmd", "x.png", "--size", "5000"}, 2, "", "tmdtool: --size takes"},
-      {{"render", "good.tmd", "x.png", "--view", "back"},
-       2,
-       "",
-       "tmdtool: --view takes front, side, top or iso, not \"back\"\n"},
-      {{"render", "good.tmd", "x.png", "--tim"}, 2, "", "tmdtool: --tim needs a value\n"},
       {{"check", "missing.tmd"}, 2, "", "tmdtool: missing.tmd: cannot be opened\n"},
       {{"check", "good.tmd"}, 0, "good.tmd: 2 objects, 4 packets: 0 errors, 0 warnings\n", ""},
       {{"check", "bad.tmd"},
@@ -240,6 +229,97 @@ TEST(TmdtoolTool, ExitStatusesAndWhereMessagesGo) {
   EXPECT_FALSE(FileExists(dir.Join("bad.obj")));
   EXPECT_FALSE(FileExists(dir.Join("bad.png")));
   EXPECT_FALSE(FileExists(dir.Join("x.png")));
+}
+
+TEST(TmdtoolCommandLine, AUsageErrorNamesTheWrongWordAndTheHelpThatTellsMore) {
+  TempDir dir;
+  WriteFile(dir.Join("good.tmd"), TwoObjects());
+  const std::string size =
+      "--size takes N or WxH, each from 1 to 4096 and 16777216 pixels at most, not ";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"frobnicate", "good.tmd"}, "unknown command \"frobnicate\"; see tmdtool --help"},
+      {{"--json", "dump", "good.tmd"}, "unknown command \"--json\"; see tmdtool --help"},
+      {{"check"}, "check takes one file, not 0; see tmdtool check --help"},
+      {{"check", "a.tmd", "b.tmd"}, "check takes one file, not 2; see tmdtool check --help"},
+      {{"obj", "good.tmd"}, "obj takes two files, not 1; see tmdtool obj --help"},
+      {{"vram"}, "vram takes one TIM file or more, not 0; see tmdtool vram --help"},
+      {{"check", "--json", "good.tmd"},
+       "unknown option --json for check; see tmdtool check --help"},
+      {{"dump", "good.tmd", "--jso"}, "unknown option --jso for dump; see tmdtool dump --help"},
+      {{"render", "good.tmd", "x.png", "--size", "0"}, size + "\"0\"; see tmdtool render --help"},
+      {{"render", "good.tmd", "x.png", "--size=5000"},
+       size + "\"5000\"; see tmdtool render --help"},
+      {{"render", "good.tmd", "x.png", "--size", "8", "--size", "9x0"},
+       size + "\"9x0\"; see tmdtool render --help"},
+      {{"render", "good.tmd", "x.png", "--view", "back"},
+       "--view takes front, side, top or iso, not \"back\"; see tmdtool render --help"},
+      {{"render", "good.tmd", "x.png", "--tim"}, "--tim needs a value; see tmdtool render --help"},
+      {{"render", "good.tmd", "x.png", "--tim="}, "--tim needs a value; see tmdtool render --help"},
+      {{"gltf", "good.tmd", "m.glb", "--scale=-1"},
+       "--scale takes a number above 0, such as 0.01, not \"-1\"; see tmdtool gltf --help"},
+      {{"import", "m.obj", "m.rsd", "--vram", "0,0,1025,1"},
+       "--vram takes X,Y,W,H inside the 1024 x 512 frame buffer, not \"0,0,1025,1\"; see "
+       "tmdtool import --help"},
+  };
+  for (const auto& [args, sentence] : cases) {
+    ToolRun run = RunTmdtool(dir.path(), args);
+    EXPECT_EQ(run.status, 2) << sentence;
+    EXPECT_EQ(run.out, "") << sentence;
+    EXPECT_EQ(run.err, "tmdtool: " + sentence + "\n");
+  }
+}
+
+TEST(TmdtoolCommandLine, HelpForTheToolAndForEachCommandAndTheVersion) {
+  TempDir dir;
+  const std::string list = RunTmdtool(dir.path(), {"--help"}).out;
+  EXPECT_EQ(list.rfind("usage: tmdtool COMMAND FILE... [OPTIONS]\ncommands:\n", 0), 0u) << list;
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"-h"}, {"help"}, {"help", "frobnicate"}}) {
+    ToolRun run = RunTmdtool(dir.path(), args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, list) << args.back();
+    EXPECT_EQ(run.err, "");
+  }
+  for (const char* command :
+       {"dump", "check", "obj", "render", "unlink", "import", "gltf", "tim", "png", "vram"}) {
+    EXPECT_NE(list.find(std::string("\n  tmdtool ") + command + " "), std::string::npos) << command;
+    ToolRun help = RunTmdtool(dir.path(), {command, "--help"});
+    EXPECT_EQ(help.status, 0) << command;
+    EXPECT_EQ(help.err, "") << command;
+    EXPECT_EQ(help.out.rfind(std::string("usage: tmdtool ") + command + " ", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("\nOptions:\n  -h,--help "), std::string::npos) << help.out;
+    // Whatever else the command line holds, and before or after it.
+    EXPECT_EQ(RunTmdtool(dir.path(), {command, "a", "-h", "--frobnicate"}).out, help.out);
+    EXPECT_EQ(RunTmdtool(dir.path(), {"help", command}).out, help.out);
+  }
+  std::string render = RunTmdtool(dir.path(), {"render", "--help"}).out;
+  EXPECT_NE(render.find("\n  --size N|WxH "), std::string::npos) << render;
+  ToolRun version = RunTmdtool(dir.path(), {"--version"});
+  EXPECT_EQ(version.status, 0);
+  // "tmdtool 1.2\n"
+  const std::string& v = version.out;
+  EXPECT_TRUE(v.starts_with("tmdtool ") && v.size() > 9 && v.back() == '\n' &&
+              v.find_first_not_of("0123456789.", 8) == v.size() - 1)
+      << v;
+  EXPECT_EQ(version.err, "");
+}
+
+TEST_F(TmdtoolExamples, OptionsTakeTheirValuesAfterAnEqualsSignAndGoAnywhere) {
+  const std::vector<std::string> spaced = {"render", "models.tmd",    "spaced.png",
+                                           "--tim",  "cube/cube.tim", "--size",
+                                           "48x32",  "--view",        "front"};
+  ASSERT_EQ(RunTmdtool(dir_.path(), spaced).status, 0);
+  const std::vector<std::string> joined = {"render",    "--view=front", "--tim=cube/cube.tim",
+                                           "--size=9",  "models.tmd",   "--size=48x32",
+                                           "joined.png"};
+  ToolRun run = RunTmdtool(dir_.path(), joined);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(dir_.Join("joined.png")), ReadFile(dir_.Join("spaced.png")));
+  // After "--" a name that begins with '-' is a file.
+  fs::copy(dir_.Join("models.tmd"), dir_.Join("-models.tmd"));
+  run = RunTmdtool(dir_.path(), {"check", "--", "-models.tmd"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("-models.tmd: 3 objects", 0), 0u) << run.out;
 }
 
 // TwoObjects() with every offset of a section that has entries turned into an address, the

@@ -45,18 +45,12 @@ Exported Export(const std::string& tmd, const std::string& keepAs, double scale,
   FrameBuffer frameBuffer;
   std::vector<TimFile> tims;
   for (const std::string& bytes : timFiles) {
-    std::string error;
-    std::optional<TimFile> tim = DecodeTim(AsBytes(bytes), error);
-    EXPECT_TRUE(tim) << error;
-    LoadTim(*tim, frameBuffer);
-    tims.push_back(*tim);
+    tims.push_back(DecodeTim(AsBytes(bytes)));
+    LoadTim(tims.back(), frameBuffer);
   }
   bool binary = keepAs.ends_with(".glb");
-  std::string error;
-  std::optional<GltfExport> result =
-      ExportGltf(TmdFile(AsBytes(tmd)), frameBuffer, tims, GltfOptions{binary, scale}, error);
-  EXPECT_TRUE(result) << error;
-  Exported out{result.value_or(GltfExport{}), {}};
+  Exported out{ExportGltf(TmdFile(AsBytes(tmd)), frameBuffer, tims, GltfOptions{binary, scale}),
+               {}};
   KeepForValidator(keepAs, std::string_view(reinterpret_cast<const char*>(out.result.bytes.data()),
                                             out.result.bytes.size()));
   tinygltf::TinyGLTF loader;
@@ -64,7 +58,7 @@ Exported Export(const std::string& tmd, const std::string& keepAs, double scale,
   loader.SetImageLoader([](tinygltf::Image*, const int, std::string*, std::string*, int, int,
                            const unsigned char*, int, void*) { return true; },
                         nullptr);
-  std::string warning;
+  std::string error, warning;
   bool loaded =
       binary ? loader.LoadBinaryFromMemory(&out.model, &error, &warning, out.result.bytes.data(),
                                            unsigned(out.result.bytes.size()))

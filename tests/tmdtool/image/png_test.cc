@@ -7,10 +7,13 @@
 
 #include <cstring>
 
+#include "tmdtool/failure_of.h"
 #include "tmdtool/image/png_codec.h"
 
 namespace tamrosk2::tmdtool {
 namespace {
+
+using testing::FailureOf;
 
 // An indexed PNG file written with libpng from `indices` and an RGBA palette.
 std::vector<uint8_t> IndexedPng(int width, int height, const std::vector<uint8_t>& indices,
@@ -40,23 +43,18 @@ TEST(TmdtoolPng, AnIndexedFileKeepsItsIndicesAndPaletteOrder) {
                                   30,  255, 1, 2,   3, 255, 0, 255, 0,  255};
   std::vector<uint8_t> indices = {3, 1, 0, 0, 2, 3};
   std::vector<uint8_t> file = IndexedPng(3, 2, indices, palette);
-  std::string error;
   PngHeader seen;
-  std::optional<RgbaImage> image = DecodePngRgba(
-      file,
-      [&](const PngHeader& header) {
-        seen = header;
-        return std::string();
-      },
-      error);
-  ASSERT_TRUE(image) << error;
+  RgbaImage image = DecodePngRgba(file, [&](const PngHeader& header) {
+    seen = header;
+    return std::string();
+  });
   EXPECT_EQ(seen.width, 3);
   EXPECT_EQ(seen.height, 2);
   EXPECT_EQ(seen.paletteSize, 5);
-  EXPECT_EQ(image->indices, indices);
-  EXPECT_EQ(image->palette, palette);
-  EXPECT_EQ(image->rgba.size(), 24u);
-  EXPECT_EQ(std::vector<uint8_t>(image->rgba.begin(), image->rgba.begin() + 8),
+  EXPECT_EQ(image.indices, indices);
+  EXPECT_EQ(image.palette, palette);
+  EXPECT_EQ(image.rgba.size(), 24u);
+  EXPECT_EQ(std::vector<uint8_t>(image.rgba.begin(), image.rgba.begin() + 8),
             (std::vector<uint8_t>{1, 2, 3, 255, 0, 0, 0, 0}));
 }
 
@@ -65,18 +63,17 @@ TEST(TmdtoolPng, TheHeaderIsOfferedBeforeDecoding) {
   picture.width = 3;
   picture.height = 1;
   picture.rgba = {1, 2, 3, 255, 4, 5, 6, 0, 7, 8, 9, 255};
-  std::string error;
-  std::optional<std::vector<uint8_t>> file = EncodePngRgba(picture, error);
-  ASSERT_TRUE(file) << error;
-  std::optional<RgbaImage> back = DecodePngRgba(*file, AcceptAll, error);
-  ASSERT_TRUE(back) << error;
-  EXPECT_EQ(back->rgba, picture.rgba);
-  EXPECT_FALSE(back->Indexed());
-  EXPECT_FALSE(DecodePngRgba(
-      *file, [](const PngHeader& h) { return h.width == 3 ? "too wide" : ""; }, error));
-  EXPECT_EQ(error, "too wide");
+  std::vector<uint8_t> file = EncodePngRgba(picture);
+  RgbaImage back = DecodePngRgba(file, AcceptAll);
+  EXPECT_EQ(back.rgba, picture.rgba);
+  EXPECT_FALSE(back.Indexed());
+  Failure refused = FailureOf([&] {
+    DecodePngRgba(file, [](const PngHeader& h) { return h.width == 3 ? "too wide" : ""; });
+  });
+  EXPECT_EQ(refused.sentence, "too wide");
+  EXPECT_EQ(refused.exitStatus, kExitFailedCheck);
   // A header of 100000 x 100000 pixels is seen as such, with no pixel decoded.
-  std::vector<uint8_t> huge = *file;
+  std::vector<uint8_t> huge = file;
   for (size_t at : {16u, 20u}) {
     huge[at] = 0;
     huge[at + 1] = 0x01;
@@ -87,13 +84,13 @@ TEST(TmdtoolPng, TheHeaderIsOfferedBeforeDecoding) {
   uint32_t crc = uint32_t(::crc32(0, huge.data() + 12, 17));
   for (int k = 0; k < 4; ++k) huge[29 + k] = uint8_t(crc >> (24 - 8 * k));
   PngHeader seen;
-  EXPECT_FALSE(DecodePngRgba(
-      huge,
-      [&](const PngHeader& h) {
-        seen = h;
-        return std::string("refused");
-      },
-      error));
+  EXPECT_EQ(FailureOf([&] {
+              DecodePngRgba(huge, [&](const PngHeader& h) {
+                seen = h;
+                return std::string("refused");
+              });
+            }).sentence,
+            "refused");
   EXPECT_EQ(seen.width, 100000);
   EXPECT_EQ(seen.height, 100000);
 }
@@ -103,19 +100,19 @@ TEST(TmdtoolPng, BrokenFilesAreRefused) {
   picture.width = 8;
   picture.height = 8;
   picture.rgba.assign(8 * 8 * 4, 77);
-  std::string error;
-  std::vector<uint8_t> file = *EncodePngRgba(picture, error);
+  std::vector<uint8_t> file = EncodePngRgba(picture);
   std::vector<uint8_t> badCrc = file;
   badCrc[29] ^= 1;
   std::vector<uint8_t> notPng = {'G', 'I', 'F', '8', '9', 'a'};
   // Every cut before the image data ends (the 12-byte end chunk alone may go missing).
   for (size_t cut = 0; cut < file.size() - 12; cut += 3) {
     std::vector<uint8_t> part(file.begin(), file.begin() + long(cut));
-    EXPECT_FALSE(DecodePngRgba(part, AcceptAll, error)) << cut;
-    EXPECT_FALSE(error.empty());
+    Failure failure = FailureOf([&] { DecodePngRgba(part, AcceptAll); });
+    EXPECT_EQ(failure.exitStatus, kExitFailedCheck) << cut;
+    EXPECT_FALSE(failure.sentence.empty()) << cut;
   }
-  EXPECT_FALSE(DecodePngRgba(badCrc, AcceptAll, error));
-  EXPECT_FALSE(DecodePngRgba(notPng, AcceptAll, error));
+  EXPECT_EQ(FailureOf([&] { DecodePngRgba(badCrc, AcceptAll); }).exitStatus, kExitFailedCheck);
+  EXPECT_EQ(FailureOf([&] { DecodePngRgba(notPng, AcceptAll); }).exitStatus, kExitFailedCheck);
 }
 
 }  // namespace

@@ -51,10 +51,8 @@ RgbaImage Quarters(int w, int h) {
 }
 
 std::string Png(const RgbaImage& image) {
-  std::string error;
-  std::optional<std::vector<uint8_t>> png = EncodePngRgba(image, error);
-  EXPECT_TRUE(png) << error;
-  return png ? std::string(png->begin(), png->end()) : "";
+  std::vector<uint8_t> png = EncodePngRgba(image);
+  return std::string(png.begin(), png.end());
 }
 
 std::string Jpeg(const RgbaImage& image) {
@@ -170,12 +168,10 @@ TEST(Import, ObjCubeIsOneSetOfQuadrilateralsWoundClockwiseOnTheTargetScreen) {
   ASSERT_EQ(RunTmdtool(dir.path(), {"render", "model.tmd", "front.png", "--view", "front"}).status,
             0);
   std::string png = ReadFile(dir.Join("front.png"));
-  std::string error;
-  std::optional<Picture> picture = DecodePng(AsBytes(png), error);
-  ASSERT_TRUE(picture) << error;
-  size_t centre = (size_t(picture->height / 2) * picture->width + picture->width / 2) * 3;
-  EXPECT_GT(picture->rgb[centre], 200);  // lit red, not the 30 % of a face turned away
-  EXPECT_EQ(picture->rgb[centre + 1], 0);
+  Picture picture = DecodePng(AsBytes(png));
+  size_t centre = (size_t(picture.height / 2) * picture.width + picture.width / 2) * 3;
+  EXPECT_GT(picture.rgb[centre], 200);  // lit red, not the 30 % of a face turned away
+  EXPECT_EQ(picture.rgb[centre + 1], 0);
 }
 
 TEST(Import, FbxUpAxisAndUnitAreTakenIntoAccount) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "support/test_support.h"
+#include "tmdtool/failure_of.h"
 #include "tmdtool/image/png_codec.h"
 #include "tmdtool/inspect/checker.h"
 #include "tmdtool/render/raster.h"
@@ -78,13 +79,7 @@ std::string SceneTexture() {
   return Tim(8, clut, image);
 }
 
-Picture ReadPng(const std::string& path) {
-  std::string bytes = ReadFile(path);
-  std::string error;
-  std::optional<Picture> picture = DecodePng(AsBytes(bytes), error);
-  EXPECT_TRUE(picture) << path << ": " << error;
-  return picture.value_or(Picture{});
-}
+Picture ReadPng(const std::string& path) { return DecodePng(AsBytes(ReadFile(path))); }
 
 void ExpectSamePixels(const Picture& actual, const Picture& expected) {
   ASSERT_EQ(actual.width, expected.width);
@@ -240,15 +235,13 @@ TEST(TmdtoolPng, WritesWhatItReadsBack) {
   picture.width = 3;
   picture.height = 2;
   picture.rgb = {1, 2, 3, 4, 5, 6, 7, 8, 9, 250, 251, 252, 0, 0, 0, 255, 255, 255};
-  std::string error;
-  std::optional<std::vector<uint8_t>> png = EncodePng(picture, error);
-  ASSERT_TRUE(png) << error;
-  ASSERT_GE(png->size(), 8u);
-  EXPECT_EQ(std::string(png->begin(), png->begin() + 8), "\x89PNG\r\n\x1a\n");
-  std::optional<Picture> back = DecodePng(*png, error);
-  ASSERT_TRUE(back) << error;
-  EXPECT_EQ(back->rgb, picture.rgb);
-  EXPECT_FALSE(DecodePng(AsBytes("not a picture"), error));
+  std::vector<uint8_t> png = EncodePng(picture);
+  ASSERT_GE(png.size(), 8u);
+  EXPECT_EQ(std::string(png.begin(), png.begin() + 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(DecodePng(png).rgb, picture.rgb);
+  Failure refused = FailureOf([] { DecodePng(AsBytes("not a picture")); });
+  EXPECT_EQ(refused.exitStatus, kExitFailedCheck);
+  EXPECT_FALSE(refused.sentence.empty());
 }
 
 }  // namespace

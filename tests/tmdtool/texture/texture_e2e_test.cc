@@ -24,10 +24,13 @@ using tamrosk2::testing::WriteFile;
 namespace fs = std::filesystem;
 
 std::string PngBytes(const RgbaImage& image) {
-  std::string error;
-  std::optional<std::vector<uint8_t>> png = EncodePngRgba(image, error);
-  EXPECT_TRUE(png) << error;
-  return png ? std::string(png->begin(), png->end()) : std::string();
+  std::vector<uint8_t> png = EncodePngRgba(image);
+  return std::string(png.begin(), png.end());
+}
+
+// The pixels of a PNG file the commands wrote.
+RgbaImage ReadPngFile(const std::string& path) {
+  return DecodePngRgba(AsBytes(ReadFile(path)), [](const PngHeader&) { return std::string(); });
 }
 
 // A w x h image whose pixel (x, y) is colour (x + y) % colours of a fixed ramp of 5-bit values,
@@ -83,13 +86,8 @@ TEST(TmdtoolTexture, TimWritesTheGoldenFileAndReportsIt) {
   run = RunTmdtool(dir.path(), {"png", "out.tim", "back.png"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "back.png: 4x2 pixels from a 4-bit image, CLUT row 0 of 1\n");
-  std::string back = ReadFile(dir.Join("back.png"));
-  std::string error;
-  std::optional<RgbaImage> decoded = DecodePngRgba(
-      AsBytes(back), [](const PngHeader&) { return std::string(); }, error);
-  ASSERT_TRUE(decoded) << error;
   std::fill_n(image.rgba.begin() + 4, 3, 0);
-  EXPECT_EQ(decoded->rgba, image.rgba);
+  EXPECT_EQ(ReadPngFile(dir.Join("back.png")).rgba, image.rgba);
 }
 
 TEST(TmdtoolTexture, APaddedRowGetsANote) {
@@ -234,12 +232,13 @@ TEST(TmdtoolTexture, BadInputEndsWithOneMessageAndNoFile) {
        good,
        {"--at", "1024,0"},
        2,
-       "tmdtool: --at takes X,Y with X from 0 to 1023 and Y from 0 to 511, not \"1024,0\"\n"},
+       "tmdtool: --at takes X,Y with X from 0 to 1023 and Y from 0 to 511, not \"1024,0\"; see "
+       "tmdtool tim --help\n"},
       {"depth",
        good,
        {"--depth", "5"},
        2,
-       "tmdtool: --depth takes 4, 8, 16, 24 or auto, not \"5\"\n"},
+       "tmdtool: --depth takes 4, 8, 16, 24 or auto, not \"5\"; see tmdtool tim --help\n"},
       {"missing", "", {}, 2, "tmdtool: absent.png: cannot be opened\n"},
       {"unwritable", good, {}, 2, "tmdtool: no/such/dir/out.tim: cannot be created\n"},
   };
@@ -290,13 +289,8 @@ TEST(TmdtoolTexture, PngOfAClutRowAndOfFilesThatAreNoImages) {
   WriteFile(dir.Join("two.tim"), Tim(8, clut, TimBlock{640, 0, 1, 1, {0x0110}}));
   ToolRun run = RunTmdtool(dir.path(), {"png", "two.tim", "row1.png", "--clut", "1"});
   ASSERT_EQ(run.status, 0) << run.err;
-  std::string error;
-  std::string png = ReadFile(dir.Join("row1.png"));
-  std::optional<RgbaImage> image = DecodePngRgba(
-      AsBytes(png), [](const PngHeader&) { return std::string(); }, error);
-  ASSERT_TRUE(image) << error;
   // Texels 0, 1, 1, 0: row 1 is blue, then transparent.
-  EXPECT_EQ(image->rgba,
+  EXPECT_EQ(ReadPngFile(dir.Join("row1.png")).rgba,
             (std::vector<uint8_t>{0, 0, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255}));
   run = RunTmdtool(dir.path(), {"png", "two.tim", "row2.png", "--clut", "2"});
   EXPECT_EQ(run.status, 1);
@@ -332,28 +326,25 @@ TEST(TmdtoolTexture, VramListsPlacesOverlapsAndPageCrossings) {
             "note: a.tim's CLUT and c.tim's CLUT are the same words at 0,480 16x1\n"
             "error: c.tim's image (0,0 4x4) overlaps display 1 (0,0 320x240)\n"
             "vram: 3 TIM files, 2 errors\n");
-  std::string png = ReadFile(dir.Join("map.png"));
-  std::string error;
-  std::optional<RgbaImage> map = DecodePngRgba(
-      AsBytes(png), [](const PngHeader&) { return std::string(); }, error);
-  ASSERT_TRUE(map) << error;
-  ASSERT_EQ(map->width, 1024);
-  ASSERT_EQ(map->height, 512);
+  RgbaImage map = ReadPngFile(dir.Join("map.png"));
+  ASSERT_EQ(map.width, 1024);
+  ASSERT_EQ(map.height, 512);
   // b.tim's red words, drawn where a.tim's image does not lie; a.tim's CLUT in white; an
   // overlapping image outlined in red.
-  EXPECT_EQ(std::vector<uint8_t>(map->At(632, 11), map->At(632, 11) + 4),
+  EXPECT_EQ(std::vector<uint8_t>(map.At(632, 11), map.At(632, 11) + 4),
             (std::vector<uint8_t>{255, 0, 0, 255}));
-  EXPECT_EQ(std::vector<uint8_t>(map->At(5, 480), map->At(5, 480) + 4),
+  EXPECT_EQ(std::vector<uint8_t>(map.At(5, 480), map.At(5, 480) + 4),
             (std::vector<uint8_t>{255, 255, 255, 255}));
-  EXPECT_EQ(std::vector<uint8_t>(map->At(639, 5), map->At(639, 5) + 4),
+  EXPECT_EQ(std::vector<uint8_t>(map.At(639, 5), map.At(639, 5) + 4),
             (std::vector<uint8_t>{255, 32, 32, 255}));
 
   run = RunTmdtool(dir.path(), {"vram", "a.tim", "--display", "320x240@0,240"});
   EXPECT_EQ(run.status, 0) << run.out;
   run = RunTmdtool(dir.path(), {"vram", "a.tim", "--display", "320x240@800,0"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1),
-            "tmdtool: --display takes WxH or WxH@X,Y inside 1024 x 512, not \"320x240@800,0\"\n");
+  EXPECT_EQ(run.err,
+            "tmdtool: --display takes WxH or WxH@X,Y inside 1024 x 512, not \"320x240@800,0\"; "
+            "see tmdtool vram --help\n");
 }
 
 }  // namespace

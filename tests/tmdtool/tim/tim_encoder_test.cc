@@ -7,10 +7,13 @@
 
 #include <random>
 
+#include "tmdtool/failure_of.h"
 #include "tmdtool/image/png_codec.h"
 
 namespace tamrosk2::tmdtool {
 namespace {
+
+using testing::FailureOf;
 
 TEST(TmdtoolTimEncoder, ColourWords) {
   struct Case {
@@ -64,13 +67,7 @@ RgbaImage Generated(std::mt19937& random, int width, int height, int colours, bo
 }
 
 RgbaImage ThroughPng(const RgbaImage& image) {
-  std::string error;
-  std::optional<std::vector<uint8_t>> png = EncodePngRgba(image, error);
-  EXPECT_TRUE(png) << error;
-  std::optional<RgbaImage> back = DecodePngRgba(
-      *png, [](const PngHeader&) { return std::string(); }, error);
-  EXPECT_TRUE(back) << error;
-  return back.value_or(RgbaImage{});
+  return DecodePngRgba(EncodePngRgba(image), [](const PngHeader&) { return std::string(); });
 }
 
 TEST(TmdtoolTimEncoder, PngToTimToPngIsExactForEveryImageThatFitsItsDepth) {
@@ -83,23 +80,17 @@ TEST(TmdtoolTimEncoder, PngToTimToPngIsExactForEveryImageThatFitsItsDepth) {
     if (width * height < colours) height = colours / width + 1;
     bool transparent = random() % 2 == 0;
     RgbaImage image = Generated(random, width, height, colours, transparent);
-    std::string error;
-    std::optional<TimEncoding> encoding = EncodeTimImage(ThroughPng(image), {}, error);
-    ASSERT_TRUE(encoding) << error;
+    TimEncoding encoding = EncodeTimImage(ThroughPng(image), {});
     PixelMode expected = colours <= 16    ? PixelMode::k4Bit
                          : colours <= 256 ? PixelMode::k8Bit
                                           : PixelMode::k16Bit;
-    ASSERT_EQ(encoding->tim.Mode(), expected) << run;
-    EXPECT_EQ(encoding->colours, colours) << run;
-    EXPECT_FALSE(encoding->quantised);
-    std::vector<uint8_t> bytes = EncodeTim(encoding->tim);
-    std::optional<TimFile> tim = DecodeTim(bytes, error);
-    ASSERT_TRUE(tim) << error;
-    std::optional<RgbaImage> decoded = DecodeTimImage(*tim, 0, error);
-    ASSERT_TRUE(decoded) << error;
-    RgbaImage back = ThroughPng(*decoded);
+    ASSERT_EQ(encoding.tim.Mode(), expected) << run;
+    EXPECT_EQ(encoding.colours, colours) << run;
+    EXPECT_FALSE(encoding.quantised);
+    std::vector<uint8_t> bytes = EncodeTim(encoding.tim);
+    RgbaImage back = ThroughPng(DecodeTimImage(DecodeTim(bytes), 0));
     ASSERT_EQ(back.height, height);
-    ASSERT_EQ(back.width, width + encoding->paddedTexels);
+    ASSERT_EQ(back.width, width + encoding.paddedTexels);
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < back.width; ++x) {
         // Padding repeats each row's last pixel.
@@ -108,9 +99,7 @@ TEST(TmdtoolTimEncoder, PngToTimToPngIsExactForEveryImageThatFitsItsDepth) {
       }
     }
     // And the TIM file made again from its own picture is the same file.
-    std::optional<TimEncoding> again = EncodeTimImage(back, {}, error);
-    ASSERT_TRUE(again) << error;
-    EXPECT_EQ(EncodeTim(again->tim), bytes) << run;
+    EXPECT_EQ(EncodeTim(EncodeTimImage(back, {}).tim), bytes) << run;
   }
 }
 
@@ -125,12 +114,10 @@ TEST(TmdtoolTimEncoder, AnIndexedImageKeepsItsIndicesAndPaletteOrder) {
   image.indices = {19, 5};
   std::copy_n(&image.palette[4 * 19], 4, image.rgba.begin());
   std::copy_n(&image.palette[4 * 5], 4, image.rgba.begin() + 4);
-  std::string error;
-  std::optional<TimEncoding> encoding = EncodeTimImage(image, {}, error);
-  ASSERT_TRUE(encoding) << error;
-  const TimFile& tim = encoding->tim;
+  TimEncoding encoding = EncodeTimImage(image, {});
+  const TimFile& tim = encoding.tim;
   ASSERT_EQ(tim.Mode(), PixelMode::k8Bit);
-  EXPECT_EQ(encoding->colours, 20);
+  EXPECT_EQ(encoding.colours, 20);
   EXPECT_EQ(TexelAt(tim, 0, 0), 19u);
   EXPECT_EQ(TexelAt(tim, 1, 0), 5u);
   ASSERT_TRUE(tim.clut);
@@ -141,10 +128,9 @@ TEST(TmdtoolTimEncoder, AnIndexedImageKeepsItsIndicesAndPaletteOrder) {
   // 16 entries or fewer: 4-bit.
   image.palette.resize(16 * 4);
   image.indices = {15, 5};
-  encoding = EncodeTimImage(image, {}, error);
-  ASSERT_TRUE(encoding) << error;
-  EXPECT_EQ(encoding->tim.Mode(), PixelMode::k4Bit);
-  EXPECT_EQ(TexelAt(encoding->tim, 0, 0), 15u);
+  TimEncoding fewer = EncodeTimImage(image, {});
+  EXPECT_EQ(fewer.tim.Mode(), PixelMode::k4Bit);
+  EXPECT_EQ(TexelAt(fewer.tim, 0, 0), 15u);
 }
 
 TEST(TmdtoolTimEncoder, QuantisingKeepsTheTransparentEntryFirst) {
@@ -165,14 +151,12 @@ TEST(TmdtoolTimEncoder, QuantisingKeepsTheTransparentEntryFirst) {
       TimEncodeOptions options;
       options.depth = depth;
       options.dither = dither;
-      std::string error;
-      std::optional<TimEncoding> encoding = EncodeTimImage(image, options, error);
-      ASSERT_TRUE(encoding) << error;
-      EXPECT_TRUE(encoding->quantised);
-      const TimFile& tim = encoding->tim;
+      TimEncoding encoding = EncodeTimImage(image, options);
+      EXPECT_TRUE(encoding.quantised);
+      const TimFile& tim = encoding.tim;
       int capacity = depth == TimDepth::k4Bit ? 16 : 256;
-      EXPECT_LE(encoding->colours, capacity);
-      EXPECT_GT(encoding->colours, capacity / 2);
+      EXPECT_LE(encoding.colours, capacity);
+      EXPECT_GT(encoding.colours, capacity / 2);
       ASSERT_TRUE(tim.clut);
       EXPECT_EQ(tim.clut->words[0], 0);
       double squared = 0;
@@ -185,7 +169,7 @@ TEST(TmdtoolTimEncoder, QuantisingKeepsTheTransparentEntryFirst) {
             continue;
           }
           ASSERT_NE(index, 0u);
-          ASSERT_LT(index, uint32_t(encoding->colours));
+          ASSERT_LT(index, uint32_t(encoding.colours));
           uint16_t word = tim.clut->words[index];
           for (int c = 0; c < 3; ++c) {
             double d = double((word >> (5 * c)) & 31) - double(p[c] >> 3);
@@ -201,15 +185,15 @@ TEST(TmdtoolTimEncoder, QuantisingKeepsTheTransparentEntryFirst) {
 }
 
 TEST(TmdtoolTimEncoder, RefusesImagesNoTimHolds) {
-  std::string error;
-  EXPECT_FALSE(EncodeTimImage(RgbaImage{}, {}, error));
-  EXPECT_EQ(error, "the image is empty");
+  Failure empty = FailureOf([] { EncodeTimImage(RgbaImage{}, {}); });
+  EXPECT_EQ(empty.sentence, "the image is empty");
+  EXPECT_EQ(empty.exitStatus, kExitFailedCheck);
   TimEncodeOptions options;
   options.depth = TimDepth::k16Bit;
-  EXPECT_FALSE(EncodeTimImage(Solid(65536, 1), options, error));
-  EXPECT_EQ(error, "the image is too large for a TIM file (65536x1 words)");
+  EXPECT_EQ(FailureOf([&] { EncodeTimImage(Solid(65536, 1), options); }).sentence,
+            "the image is too large for a TIM file (65536x1 words)");
   options.depth = TimDepth::k4Bit;
-  EXPECT_TRUE(EncodeTimImage(Solid(65536, 1), options, error)) << error;
+  EXPECT_EQ(FailureOf([&] { EncodeTimImage(Solid(65536, 1), options); }).sentence, "");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tmdtool/failure_of.h"
 #include "tmdtool/tim/tim_encoder.h"
 #include "tmdtool/tmd_fixture.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 using testing::AsBytes;
 using testing::Bytes;
+using testing::FailureOf;
 
 // A w x h RGBA image from 0xRRGGBBAA values, row by row.
 RgbaImage Image(int width, int height, std::initializer_list<uint32_t> pixels) {
@@ -26,20 +28,11 @@ RgbaImage Image(int width, int height, std::initializer_list<uint32_t> pixels) {
 }
 
 std::string Encoded(const RgbaImage& image, TimEncodeOptions options = {}) {
-  std::string error;
-  std::optional<TimEncoding> encoding = EncodeTimImage(image, options, error);
-  EXPECT_TRUE(encoding) << error;
-  if (!encoding) return {};
-  std::vector<uint8_t> bytes = EncodeTim(encoding->tim);
+  std::vector<uint8_t> bytes = EncodeTim(EncodeTimImage(image, options).tim);
   return std::string(bytes.begin(), bytes.end());
 }
 
-TimFile Decoded(const std::string& bytes) {
-  std::string error;
-  std::optional<TimFile> tim = DecodeTim(AsBytes(bytes), error);
-  EXPECT_TRUE(tim) << error;
-  return tim.value_or(TimFile{});
-}
+TimFile Decoded(const std::string& bytes) { return DecodeTim(AsBytes(bytes)); }
 
 constexpr uint32_t kRed = 0xFF0000FF, kGreen = 0x00FF00FF, kBlue = 0x0000FFFF;
 constexpr uint32_t kBlack = 0x000000FF, kClear = 0x12345600;
@@ -79,11 +72,9 @@ TEST(TmdtoolTimFile, EightBitGoldenBytesWithAPaddedRow) {
                        Bytes({0x41, 0x14, 0, 0x7C}) + std::string(508, '\0') +
                        Bytes({16, 0, 0, 0, 0xC0, 2, 0, 1, 2, 0, 1, 0}) + Bytes({0, 1, 1, 1});
   EXPECT_EQ(Encoded(image, options), golden);
-  std::string error;
-  std::optional<TimEncoding> encoding = EncodeTimImage(image, options, error);
-  ASSERT_TRUE(encoding);
-  EXPECT_EQ(encoding->paddedTexels, 1);
-  EXPECT_EQ(encoding->colours, 2);
+  TimEncoding encoding = EncodeTimImage(image, options);
+  EXPECT_EQ(encoding.paddedTexels, 1);
+  EXPECT_EQ(encoding.colours, 2);
   EXPECT_EQ(Decoded(golden).Width(), 4);
 }
 
@@ -112,11 +103,8 @@ TEST(TmdtoolTimFile, TwentyFourBitGoldenBytesEndAnOddRowWithAPadByte) {
   TimFile tim = Decoded(golden);
   EXPECT_EQ(tim.Width(), 3);
   EXPECT_EQ(TexelAt(tim, 1, 0), 0x060504u);
-  std::string error;
-  std::optional<RgbaImage> back = DecodeTimImage(tim, 0, error);
-  ASSERT_TRUE(back) << error;
   // 24-bit has no transparency: alpha is dropped.
-  EXPECT_EQ(back->rgba, Image(3, 1, {0x010203FF, 0x040506FF, 0x070809FF}).rgba);
+  EXPECT_EQ(DecodeTimImage(tim, 0).rgba, Image(3, 1, {0x010203FF, 0x040506FF, 0x070809FF}).rgba);
 }
 
 TEST(TmdtoolTimFile, AnyClutRowDecodes) {
@@ -133,17 +121,14 @@ TEST(TmdtoolTimFile, AnyClutRowDecodes) {
   ASSERT_TRUE(back.clut);
   EXPECT_EQ(back.clut->words, tim.clut->words);
   EXPECT_EQ(back.flags, 8u);
-  std::string error;
-  std::optional<RgbaImage> row0 = DecodeTimImage(back, 0, error);
-  std::optional<RgbaImage> row1 = DecodeTimImage(back, 1, error);
-  ASSERT_TRUE(row0 && row1) << error;
-  EXPECT_EQ(row0->rgba, Image(4, 1, {kRed, kGreen, kBlue, 0}).rgba);
-  EXPECT_EQ(row1->rgba, Image(4, 1, {0xFFFFFFFF, kBlue, kGreen, 0}).rgba);
-  EXPECT_FALSE(DecodeTimImage(back, 2, error));
-  EXPECT_EQ(error, "its CLUT has 2 row(s), not a row 2");
+  EXPECT_EQ(DecodeTimImage(back, 0).rgba, Image(4, 1, {kRed, kGreen, kBlue, 0}).rgba);
+  EXPECT_EQ(DecodeTimImage(back, 1).rgba, Image(4, 1, {0xFFFFFFFF, kBlue, kGreen, 0}).rgba);
+  Failure noRow = FailureOf([&] { DecodeTimImage(back, 2); });
+  EXPECT_EQ(noRow.sentence, "its CLUT has 2 row(s), not a row 2");
+  EXPECT_EQ(noRow.exitStatus, kExitFailedCheck);
   back.clut.reset();
-  EXPECT_FALSE(DecodeTimImage(back, 0, error));
-  EXPECT_EQ(error, "its image needs a CLUT and the file has none");
+  EXPECT_EQ(FailureOf([&] { DecodeTimImage(back, 0); }).sentence,
+            "its image needs a CLUT and the file has none");
 }
 
 TEST(TmdtoolTimFile, EveryCutOfAFileIsRefused) {
@@ -153,26 +138,23 @@ TEST(TmdtoolTimFile, EveryCutOfAFileIsRefused) {
   tim.image = TimBlock{640, 0, 2, 3, {1, 2, 3, 4, 5, 6}};
   std::vector<uint8_t> bytes = EncodeTim(tim);
   for (size_t size = 0; size < bytes.size(); ++size) {
-    std::string error;
-    EXPECT_FALSE(DecodeTim(std::span(bytes.data(), size), error)) << size;
-    EXPECT_EQ(error, size < 8     ? "it is shorter than the 8-byte TIM header"
-                     : size < 532 ? "its CLUT block runs past the end of the file"
-                                  : "its image block runs past the end of the file")
+    EXPECT_EQ(FailureOf([&] { DecodeTim(std::span(bytes.data(), size)); }).sentence,
+              size < 8     ? "it is shorter than the 8-byte TIM header"
+              : size < 532 ? "its CLUT block runs past the end of the file"
+                           : "its image block runs past the end of the file")
         << size;
   }
   // Bytes after the image block are ignored; the lengths of the blocks are not trusted.
   bytes.push_back(0xEE);
   bytes[8] = 0;
-  std::string error;
-  std::optional<TimFile> back = DecodeTim(bytes, error);
-  ASSERT_TRUE(back) << error;
-  EXPECT_EQ(back->image.words, tim.image.words);
+  EXPECT_EQ(DecodeTim(bytes).image.words, tim.image.words);
   // A block that claims more words than any file holds is refused before anything is kept.
   bytes[8 + 8] = 0xFF;
   bytes[8 + 9] = 0xFF;
   bytes[8 + 10] = 0xFF;
   bytes[8 + 11] = 0xFF;
-  EXPECT_FALSE(DecodeTim(bytes, error));
+  EXPECT_EQ(FailureOf([&] { DecodeTim(bytes); }).sentence,
+            "its CLUT block runs past the end of the file");
 }
 
 TEST(TmdtoolTimFile, IdsAndPageOffsetsOfPositions) {

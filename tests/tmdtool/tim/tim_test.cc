@@ -3,6 +3,7 @@
 // as they are, each checked by pixel value; colour word 0 is transparent.
 #include <gtest/gtest.h>
 
+#include "tmdtool/failure_of.h"
 #include "tmdtool/tim/frame_buffer.h"
 #include "tmdtool/tmd_fixture.h"
 
@@ -32,7 +33,7 @@ TEST(TmdtoolTim, FourBitPixelsLookUpTheirClut) {
   for (uint16_t k = 0; k < 16; ++k) clut.words.push_back(static_cast<uint16_t>(k * 2));
   TimBlock image{640, 0, 2, 2, {0x3210, 0x7654, 0xBA98, 0xFEDC}};
   FrameBuffer fb;
-  ASSERT_EQ(LoadTim(AsBytes(Tim(8, clut, image)), fb), "");
+  LoadTim(AsBytes(Tim(8, clut, image)), fb);
   const uint16_t page = 0x000A, clutId = 480 << 6;
   EXPECT_EQ(SampleTexel(fb, DecodeTexturePage(page), DecodeClut(clutId), 0, 0).state,
             Texel::State::kTransparent);
@@ -56,7 +57,7 @@ TEST(TmdtoolTim, EightBitPixelsLookUpTheirClut) {
     clut.words.push_back(static_cast<uint16_t>((k / 8) << 5 | (31 - k / 8) << 10));
   TimBlock image{704, 256, 2, 1, {0xAB01, 0x00FF}};
   FrameBuffer fb;
-  ASSERT_EQ(LoadTim(AsBytes(Tim(9, clut, image)), fb), "");
+  LoadTim(AsBytes(Tim(9, clut, image)), fb);
   const uint16_t page = (1 << 7) | (1 << 4) | 11, clutId = (481 << 6) | 1;
   EXPECT_EQ(ColourAt(fb, page, clutId, 0, 0), (Rgb{0, 0, 255}));
   // 0xAB = 171: green 21 -> 173, blue 10 -> 82.
@@ -70,7 +71,7 @@ TEST(TmdtoolTim, SixteenBitPixelsAreTheirOwnColours) {
   // 3 x 2 pixels at (960, 256), no CLUT block (flag word 2).
   TimBlock image{960, 256, 3, 2, {0x7FFF, 0x001F, 0x8000, 0x0000, 0x03E0, 0x7C00}};
   FrameBuffer fb;
-  ASSERT_EQ(LoadTim(AsBytes(Tim(2, {}, image)), fb), "");
+  LoadTim(AsBytes(Tim(2, {}, image)), fb);
   const uint16_t page = (2 << 7) | (1 << 4) | 15;
   EXPECT_EQ(ColourAt(fb, page, 0, 0, 0), (Rgb{255, 255, 255}));
   EXPECT_EQ(ColourAt(fb, page, 0, 1, 0), (Rgb{255, 0, 0}));
@@ -85,7 +86,7 @@ TEST(TmdtoolTim, SixteenBitPixelsAreTheirOwnColours) {
 TEST(TmdtoolTim, BlocksPastTheEdgeWrapAround) {
   TimBlock image{1023, 511, 2, 2, {1, 2, 3, 4}};
   FrameBuffer fb;
-  ASSERT_EQ(LoadTim(AsBytes(Tim(2, {}, image)), fb), "");
+  LoadTim(AsBytes(Tim(2, {}, image)), fb);
   EXPECT_EQ(fb.Word(1023, 511), 1);
   EXPECT_EQ(fb.Word(0, 511), 2);
   EXPECT_EQ(fb.Word(1023, 0), 3);
@@ -97,14 +98,17 @@ TEST(TmdtoolTim, RefusesFilesThatAreNotWholeImages) {
   TimBlock image{640, 0, 2, 2, {1, 2, 3, 4}};
   std::string whole = Tim(8, clut, image);
   FrameBuffer fb;
-  EXPECT_EQ(LoadTim(AsBytes(whole.substr(0, 6)), fb), "it is shorter than the 8-byte TIM header");
-  std::string other = whole;
-  other[0] = 0x11;
-  EXPECT_EQ(LoadTim(AsBytes(other), fb), "its identifier is not 0x10");
-  EXPECT_EQ(LoadTim(AsBytes(whole.substr(0, 8 + 12 + 31)), fb),
-            "its CLUT block runs past the end of the file");
-  EXPECT_EQ(LoadTim(AsBytes(whole.substr(0, whole.size() - 1)), fb),
-            "its image block runs past the end of the file");
+  const std::pair<std::string, std::string> cases[] = {
+      {whole.substr(0, 6), "it is shorter than the 8-byte TIM header"},
+      {"\x11" + whole.substr(1), "its identifier is not 0x10"},
+      {whole.substr(0, 8 + 12 + 31), "its CLUT block runs past the end of the file"},
+      {whole.substr(0, whole.size() - 1), "its image block runs past the end of the file"},
+  };
+  for (const auto& [bytes, sentence] : cases) {
+    Failure failure = FailureOf([&] { LoadTim(AsBytes(bytes), fb); });
+    EXPECT_EQ(failure.sentence, sentence);
+    EXPECT_EQ(failure.exitStatus, kExitFailedCheck) << sentence;
+  }
   // Nothing of a refused file reaches the frame buffer.
   EXPECT_FALSE(fb.Loaded(0, 480));
   EXPECT_FALSE(fb.Loaded(640, 0));

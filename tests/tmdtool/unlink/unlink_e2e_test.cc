@@ -137,10 +137,12 @@ TEST(UnlinkProgram, RefusesBadFilesAndPlacesWithOneMessageAndLeavesNothing) {
       {{"unlink", "two.tmd", "out/m", "--tim", "missing.tim"},
        2,
        "tmdtool: missing.tim: cannot be opened\n"},
-      {{"unlink", "two.tmd"}, 2, "tmdtool: unlink takes two files, not 1\n"},
+      {{"unlink", "two.tmd"},
+       2,
+       "tmdtool: unlink takes two files, not 1; see tmdtool unlink --help\n"},
       {{"unlink", "two.tmd", "out/m", "--grouped", "--spread"},
        2,
-       "tmdtool: unknown option --spread for unlink\n"},
+       "tmdtool: unknown option --spread for unlink; see tmdtool unlink --help\n"},
   };
   for (const Case& c : cases) {
     ToolRun run = RunTmdtool(dir.path(), c.args);

@@ -1,0 +1,186 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tmdtool/cli/tmd_commands.h"
+
+#include <optional>
+
+#include "tmdtool/export/gltf_export.h"
+#include "tmdtool/export/obj_export.h"
+#include "tmdtool/image/png_codec.h"
+#include "tmdtool/import/import.h"
+#include "tmdtool/inspect/checker.h"
+#include "tmdtool/inspect/dump.h"
+#include "tmdtool/tim/frame_buffer.h"
+#include "tmdtool/tmd/tmd_file.h"
+#include "tmdtool/unlink/report.h"
+#include "tmdtool/unlink/set_writer.h"
+#include "tmdtool/unlink/unlink.h"
+#include "tmdtool/util/failure.h"
+#include "tmdtool/util/text_format.h"
+#include "tmdtool/util/whole_files.h"
+
+namespace tamrosk2::tmdtool {
+namespace {
+
+// The TMD file a command reads, whole.
+struct InputTmd {
+  // Throws Failure (status 2) for a file that cannot be read.
+  explicit InputTmd(const std::string& path) : bytes(ReadInputFile(path)), file(bytes) {}
+  InputTmd(const InputTmd&) = delete;
+  InputTmd& operator=(const InputTmd&) = delete;
+
+  std::vector<uint8_t> bytes;
+  TmdFile file;  // a view of `bytes`
+};
+
+// Exporting and drawing take only files that pass the checks, so that every index they follow
+// lies inside its object.
+void RequirePasses(const TmdFile& file, const std::string& name, std::string& err) {
+  CheckReport report = CheckTmd(file.bytes());
+  if (report.Passed()) return;
+  for (const Finding& finding : report.findings) {
+    if (finding.severity == Severity::kError) err += name + ": " + FormatFinding(finding) + "\n";
+  }
+  throw Failure{kExitFailedCheck, name + " fails the checks (tmdtool check " + name +
+                                      " tells all); nothing is written"};
+}
+
+bool HasTexturedPackets(const TmdFile& file) {
+  std::optional<TmdHeader> header = file.Header();
+  for (uint32_t i = 0; header && i < header->objectCount; ++i) {
+    std::optional<ObjectTableEntry> entry = file.Object(i);
+    if (!entry) break;
+    PacketWalk walk(file, *entry);
+    while (std::optional<RawPacket> raw = walk.Next()) {
+      const PacketLayout* layout = LayoutOf(*raw);
+      if (layout != nullptr && UsesTexture(*layout)) return true;
+    }
+  }
+  return false;
+}
+
+// Reads the TIM images given into `frameBuffer` and returns them; `drawn` says whether
+// textured packets left without one are drawn (render) or exported (gltf) in their colours.
+std::vector<TimFile> LoadTims(const TmdCommandOptions& options, const TmdFile& file,
+                              FrameBuffer& frameBuffer, bool drawn, std::string& err) {
+  std::vector<TimFile> tims;
+  for (const std::string& name : options.tims) {
+    std::vector<uint8_t> bytes = ReadInputFile(name);
+    tims.push_back(WithContext(name + ": not a TIM image that can be loaded: ", "",
+                               [&] { return DecodeTim(bytes); }));
+    LoadTim(tims.back(), frameBuffer);
+  }
+  if (options.tims.empty() && HasTexturedPackets(file)) {
+    AddNote(err, std::string("no TIM image given (--tim): textured packets are ") +
+                     (drawn ? "drawn in" : "given") + " their colours");
+  }
+  return tims;
+}
+
+// What RSD text cannot say of the file, one sentence each, and that nothing is written.
+Failure Differences(const TmdCommandOptions& options, const UnlinkResult& result) {
+  std::string sentence;
+  for (const std::string& difference : result.differences) {
+    sentence += options.input + ": " + difference + "\n";
+  }
+  sentence += options.input + ": RSD text cannot say " + std::to_string(result.differences.size()) +
+              (result.differences.size() == 1 ? " thing" : " things") +
+              " of it; nothing is written (--lossy writes the nearest sets and lists them)";
+  if (result.sharedSections && !options.grouped) {
+    sentence += "\n" + options.input + ": its objects share vertices and normals as " +
+                "tamrosk2 -g writes them: --grouped makes them the groups of one set";
+  }
+  return Failure{kExitFailedCheck, std::move(sentence)};
+}
+
+}  // namespace
+
+int RunDump(const TmdCommandOptions& options, OutputSink& out) {
+  InputTmd input(options.input);
+  const TmdFile& file = input.file;
+  if (file.addresses().addresses && !file.addresses().resolved) {
+    throw Failure{kExitFailedCheck, options.input + ": " + kUnresolvedAddresses};
+  }
+  std::vector<std::string> problems =
+      WriteDump(file, options.input, options.json ? DumpFormat::kJson : DumpFormat::kText, out);
+  if (!problems.empty()) {
+    throw Failure{kExitFailedCheck,
+                  options.input + ": parts of it lie outside the file and are not shown (" +
+                      std::to_string(problems.size()) + "); tmdtool check tells why"};
+  }
+  return kExitSuccess;
+}
+
+int RunCheck(const TmdCommandOptions& options, OutputSink& out) {
+  CheckReport report = CheckTmd(ReadInputFile(options.input));
+  out.Write(options.input + ": " + FormatReport(report));
+  return report.Passed() ? kExitSuccess : kExitFailedCheck;
+}
+
+int RunObj(const TmdCommandOptions& options, std::string& err) {
+  InputTmd input(options.input);
+  RequirePasses(input.file, options.input, err);
+  std::string mtlPath = MtlPathFor(options.output);
+  ObjFiles files = ExportObj(input.file, BaseName(options.input), BaseName(mtlPath));
+  const OutputBytes outputs[] = {{options.output, files.obj}, {mtlPath, files.mtl}};
+  WriteOutputFiles(outputs);
+  return kExitSuccess;
+}
+
+int RunRender(const TmdCommandOptions& options, std::string& err) {
+  InputTmd input(options.input);
+  RequirePasses(input.file, options.input, err);
+  FrameBuffer frameBuffer;
+  LoadTims(options, input.file, frameBuffer, true, err);
+  WritePngFile(options.output, Render(input.file, frameBuffer, options.render));
+  return kExitSuccess;
+}
+
+int RunGltf(const TmdCommandOptions& options, std::string& err) {
+  InputTmd input(options.input);
+  RequirePasses(input.file, options.input, err);
+  FrameBuffer frameBuffer;
+  std::vector<TimFile> tims = LoadTims(options, input.file, frameBuffer, false, err);
+  GltfExport gltf = WithContext(options.output + ": cannot be encoded: ", "", [&] {
+    return ExportGltf(input.file, frameBuffer, tims,
+                      GltfOptions{options.binaryGltf, options.scale});
+  });
+  for (const std::string& note : gltf.notes) AddNote(err, note);
+  WriteOutputFile(options.output, gltf.bytes);
+  return kExitSuccess;
+}
+
+int RunUnlink(const TmdCommandOptions& options, OutputSink& out) {
+  std::vector<uint8_t> bytes = ReadInputFile(options.input);
+  size_t slash = options.output.find_last_of("/\\");
+  std::string directory = slash == std::string::npos ? "" : options.output.substr(0, slash);
+  if (slash == 0) directory = "/";
+  UnlinkOptions unlink;
+  unlink.stem = slash == std::string::npos ? options.output : options.output.substr(slash + 1);
+  unlink.grouped = options.grouped;
+  for (const std::string& tim : options.tims) unlink.tims.push_back({tim, ReadInputFile(tim)});
+  UnlinkResult result = Unlink(bytes, unlink);
+  if (!result.fault.empty()) {
+    throw Failure{result.usageFault ? kExitUsageOrIo : kExitFailedCheck,
+                  options.input + ": " + result.fault + "; nothing is written"};
+  }
+  if (!result.differences.empty() && !options.lossy) throw Differences(options, result);
+  // The report is made first: once the files are written nothing may run out of memory.
+  std::string report = UnlinkReport(result, options.input, directory, options.grouped);
+  std::string error;
+  if (!WriteSetFiles(directory, SetFiles(result.sets, result.tims), error)) {
+    throw Failure{kExitUsageOrIo, error + "; nothing is written"};
+  }
+  out.Write(report);
+  return kExitSuccess;
+}
+
+int RunImportCommand(const import::ImportOptions& options, OutputSink& out, std::string& err) {
+  std::string report, messages;
+  int status = import::RunImport(options, report, messages);
+  out.Write(report);
+  if (status != kExitSuccess) throw FailureFromMessages(status, messages);
+  err += messages;
+  return kExitSuccess;
+}
+
+}  // namespace tamrosk2::tmdtool

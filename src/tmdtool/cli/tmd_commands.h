@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The commands of tmdtool that read a TMD file (dump, check, obj, render, unlink, gltf) and
+// the import command. Each writes its results on `out` and its notes on `err`, returns the
+// exit status, and throws Failure (util/failure.h) when it cannot do its work: status 1 for a
+// file that fails a check or a model that cannot be imported, 2 for a file that cannot be read
+// or written. No output file is left behind then: files are only ever given their names whole.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tmdtool/import/options.h"
+#include "tmdtool/render/render.h"
+#include "tmdtool/util/output_sink.h"
+
+namespace tamrosk2::tmdtool {
+
+struct TmdCommandOptions {
+  std::string input;              // the TMD file
+  std::string output;             // OUT.obj, OUT.png, OUT.glb or OUT.gltf, or unlink's DIR/NAME
+  bool json = false;              // dump --json
+  std::vector<std::string> tims;  // render, unlink and gltf --tim, in the order given
+  bool grouped = false;           // unlink --grouped
+  bool lossy = false;             // unlink --lossy
+  RenderOptions render;
+  bool binaryGltf = true;  // gltf: OUT.glb, else OUT.gltf
+  double scale = 1;        // gltf --scale
+};
+
+// Writes the dump as it goes; status 0. Throws Failure (1) when parts of the file lie outside
+// it or its addresses cannot be read as offsets.
+int RunDump(const TmdCommandOptions& options, OutputSink& out);
+
+// Writes every finding; status 0, or 1 when the file fails the checks.
+int RunCheck(const TmdCommandOptions& options, OutputSink& out);
+
+// The commands that take only a file that passes the checks: its errors go to `err`, and the
+// Failure (1) says that nothing is written. Each returns status 0.
+int RunObj(const TmdCommandOptions& options, std::string& err);
+int RunRender(const TmdCommandOptions& options, std::string& err);
+int RunGltf(const TmdCommandOptions& options, std::string& err);
+
+// Writes the RSD sets and the report; status 0. Throws Failure (1) for a file that RSD text
+// cannot say without --lossy, or that cannot be unlinked at all.
+int RunUnlink(const TmdCommandOptions& options, OutputSink& out);
+
+// import::RunImport, its report on `out`; status 0. Throws its failure as a Failure.
+int RunImportCommand(const import::ImportOptions& options, OutputSink& out, std::string& err);
+
+}  // namespace tamrosk2::tmdtool
