@@ -17,6 +17,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/file.h"
+#include "platform/terminal.h"
 
 namespace tamrosk2::platform {
 namespace {
@@ -110,19 +111,6 @@ ssize_t ReadAt(int fd, uint8_t* data, size_t size, int64_t offset) {
     } while (got < 0 && errno == EINTR);
   }
   return got;
-}
-
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    ssize_t written = write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
 }
 
 }  // namespace
@@ -276,7 +264,8 @@ std::unique_ptr<OutputFile> OutputFile::CreateWithFlags(std::string_view path, i
 }
 
 bool OutputFile::WriteToSystem(const uint8_t* data, size_t size) {
-  return WriteAll(static_cast<int>(handle_), data, size);
+  return WriteToDescriptor(static_cast<int>(handle_),
+                           std::string_view(reinterpret_cast<const char*>(data), size));
 }
 
 bool OutputFile::CloseSystemFile() { return close(static_cast<int>(handle_)) == 0; }

@@ -249,11 +249,8 @@ std::string NativePath(std::string_view path) { return std::string(path); }
 std::optional<std::string> ResolveExisting(std::string_view path) {
   // The file system itself ignores case and trailing blanks and dots: a name that exists in
   // any of those spellings is found by its own name.
-  std::string native = NativePath(path);
-  if (native.empty()) return std::nullopt;
-  DWORD attributes = AttributesOf(native);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
-  return native;
+  if (KindOf(path) == FileKind::kNone) return std::nullopt;
+  return NativePath(path);
 }
 
 bool SameExistingFile(std::string_view a, std::string_view b) {
