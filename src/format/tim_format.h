@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "format/little_endian.h"
 #include "format/records.h"
 
 namespace tamrosk2 {
@@ -21,6 +22,49 @@ inline constexpr uint32_t kTimIdentifier = 0x10;
 inline constexpr size_t kTimFileHeaderBytes = 8;
 inline constexpr uint32_t kTimHasClut = 8;  // in the flag word
 inline constexpr size_t kTimBlockHeaderBytes = 12;
+
+// The file header: the identifier word and the flag word (bits 0-1 the pixel mode, bit 3 set
+// when a CLUT block follows).
+struct TimFileHeader {
+  uint32_t identifier = kTimIdentifier;
+  uint32_t flags = 0;
+  uint32_t PixelMode() const { return flags & 3; }
+  bool HasClut() const { return (flags & kTimHasClut) != 0; }
+};
+
+// The 8 bytes of the file header at `bytes` and back. Never fail.
+inline TimFileHeader GetTimFileHeader(const uint8_t* bytes) {
+  return {GetU32(bytes), GetU32(bytes + 4)};
+}
+inline void PutTimFileHeader(const TimFileHeader& header, uint8_t* bytes) {
+  PutU32(bytes, header.identifier);
+  PutU32(bytes + 4, header.flags);
+}
+
+// A block header: the block's length in bytes with the header (which readers do not trust:
+// the blocks follow each other by their sizes), then where the block lies in the frame
+// buffer and its size, width * height 16-bit words behind the header.
+struct TimBlockHeader {
+  uint32_t length = 0;
+  uint16_t x = 0, y = 0;
+  uint16_t width = 0;   // in 16-bit words
+  uint16_t height = 0;  // in lines
+  // The bytes of the words behind the header. Never fails.
+  uint64_t WordBytes() const { return uint64_t{width} * height * 2; }
+};
+
+// The 12 bytes of a block header at `bytes` and back. Never fail.
+inline TimBlockHeader GetTimBlockHeader(const uint8_t* bytes) {
+  return {GetU32(bytes), GetU16(bytes + 4), GetU16(bytes + 6), GetU16(bytes + 8),
+          GetU16(bytes + 10)};
+}
+inline void PutTimBlockHeader(const TimBlockHeader& header, uint8_t* bytes) {
+  PutU32(bytes, header.length);
+  PutU16(bytes + 4, header.x);
+  PutU16(bytes + 6, header.y);
+  PutU16(bytes + 8, header.width);
+  PutU16(bytes + 10, header.height);
+}
 
 // The texels a 16-bit frame-buffer word holds in pixel mode `mode` (bits 0-1 of the flag
 // word): four 4-bit texels, two 8-bit ones, or one 16-bit texel; mode 3 is sampled as 16-bit.

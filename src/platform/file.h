@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tamrosk2::platform {
@@ -272,8 +273,14 @@ class SavedDirectory {
   static SavedDirectory Named(std::string path) { return SavedDirectory(-1, std::move(path)); }
   const std::string& path() const { return path_; }
 
-  SavedDirectory(SavedDirectory&& other) noexcept;
-  SavedDirectory& operator=(SavedDirectory&& other) noexcept;
+  // The handle goes with the move; the one moved from keeps none. Never fail.
+  SavedDirectory(SavedDirectory&& other) noexcept
+      : handle_(std::exchange(other.handle_, -1)), path_(std::move(other.path_)) {}
+  SavedDirectory& operator=(SavedDirectory&& other) noexcept {
+    std::swap(handle_, other.handle_);
+    std::swap(path_, other.path_);
+    return *this;
+  }
   ~SavedDirectory();
 
   // Makes the remembered directory the working directory again. Returns false on failure.

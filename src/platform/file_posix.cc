@@ -15,7 +15,9 @@
 #include <new>
 #include <utility>
 
+#include "platform/ascii_case.h"
 #include "platform/file.h"
+#include "platform/terminal.h"
 
 namespace tamrosk2::platform {
 namespace {
@@ -29,8 +31,6 @@ bool Exists(const std::string& native) {
   struct stat info;
   return lstat(native.c_str(), &info) == 0;
 }
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c; }
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -70,6 +70,15 @@ int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
   return fd;
 }
 
+// Waits for an exclusive lock on `fd`. Returns false when the file system offers none.
+bool LockExclusive(int fd) {
+  int locked;
+  do {
+    locked = flock(fd, LOCK_EX);
+  } while (locked != 0 && errno == EINTR);
+  return locked == 0;
+}
+
 // Opens an existing regular file (or a pipe) for reading, by its exact native name. A
 // device is refused like a directory: /dev/zero never ends and a terminal waits for a
 // keyboard. A FIFO opens without waiting for a writer; with none it reads as empty.
@@ -102,19 +111,6 @@ ssize_t ReadAt(int fd, uint8_t* data, size_t size, int64_t offset) {
     } while (got < 0 && errno == EINTR);
   }
   return got;
-}
-
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    ssize_t written = write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
 }
 
 }  // namespace
@@ -268,7 +264,8 @@ std::unique_ptr<OutputFile> OutputFile::CreateWithFlags(std::string_view path, i
 }
 
 bool OutputFile::WriteToSystem(const uint8_t* data, size_t size) {
-  return WriteAll(static_cast<int>(handle_), data, size);
+  return WriteToDescriptor(static_cast<int>(handle_),
+                           std::string_view(reinterpret_cast<const char*>(data), size));
 }
 
 bool OutputFile::CloseSystemFile() { return close(static_cast<int>(handle_)) == 0; }
@@ -285,13 +282,10 @@ std::unique_ptr<LockedScratchFile> LockedScratchFile::Take(std::string_view path
   for (;;) {
     int fd = OpenRetrying(native.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0666);
     if (fd < 0) return nullptr;
-    int locked;
-    do {
-      locked = flock(fd, LOCK_EX);
-    } while (locked != 0 && errno == EINTR);
+    bool locked = LockExclusive(fd);
     std::unique_ptr<LockedScratchFile> file(new LockedScratchFile(fd, std::string(path)));
     // Without lock support the run goes on unlocked.
-    if (locked != 0) return file;
+    if (!locked) return file;
     // The run that held the file deletes it before it lets go: the descriptor may name a
     // file that no longer has this name, and a run that came later may have made a new one.
     // Only the file that still bears the name is the one to hold.
@@ -409,17 +403,6 @@ std::optional<SavedDirectory> SavedDirectory::Save() {
   return SavedDirectory(-1, std::move(*path));
 }
 
-SavedDirectory::SavedDirectory(SavedDirectory&& other) noexcept
-    : handle_(other.handle_), path_(std::move(other.path_)) {
-  other.handle_ = -1;
-}
-
-SavedDirectory& SavedDirectory::operator=(SavedDirectory&& other) noexcept {
-  std::swap(handle_, other.handle_);
-  std::swap(path_, other.path_);
-  return *this;
-}
-
 SavedDirectory::~SavedDirectory() {
   if (handle_ >= 0) close(static_cast<int>(handle_));
 }
@@ -454,11 +437,7 @@ bool LockWorkingDirectory() {
     close(fd);
     return true;
   }
-  int locked;
-  do {
-    locked = flock(fd, LOCK_EX);
-  } while (locked != 0 && errno == EINTR);
-  if (locked != 0) {
+  if (!LockExclusive(fd)) {
     close(fd);
     return false;
   }

@@ -7,6 +7,7 @@
 // The ANSI calls take no name whose full path reaches MAX_PATH (260 characters), while a run's
 // 512-byte buffers allow 511. Such a name goes to the wide-character form of the same call,
 // as "\\?\" and its full path, which has no such limit.
+#include "platform/ascii_case.h"
 #include "platform/file.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -38,8 +39,6 @@ HANDLE ToHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 // A single ReadFile or WriteFile moves at most a DWORD of bytes; 1 GiB keeps every request
 // well inside that on 32- and 64-bit builds alike.
 constexpr size_t kMaxTransfer = size_t{1} << 30;
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c; }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -81,18 +80,38 @@ std::string Narrow(const std::wstring& wide) {
   return text;
 }
 
+// What `call(buffer, size)` writes to a buffer of `initial` characters or, when that is too
+// small, to one of the size it asks for: the calls that name a path answer too small a buffer
+// with the size needed, the terminating zero included, and 0 on failure. Returns nothing when
+// the call fails.
+template <typename Char, typename Call>
+std::optional<std::basic_string<Char>> GrowingCall(size_t initial, Call call) {
+  std::basic_string<Char> buffer(initial, Char(0));
+  for (;;) {
+    DWORD length = call(buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return std::nullopt;
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return buffer;
+    }
+    buffer.resize(length);
+  }
+}
+
 // The full path of `path` as the system resolves it ("." and "..", trailing dots and blanks),
 // or an empty string.
 std::wstring FullPathWide(const std::wstring& path) {
-  std::wstring full(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD length =
-        GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length == 0) return L"";
-    // Too small a buffer is answered with the size needed, the terminating zero included.
-    if (length < full.size()) return full.substr(0, length);
-    full.resize(length);
-  }
+  return GrowingCall<wchar_t>(MAX_PATH,
+                              [&](wchar_t* buffer, DWORD size) {
+                                return GetFullPathNameW(path.c_str(), size, buffer, nullptr);
+                              })
+      .value_or(L"");
+}
+
+// The working directory in wide characters, of any length, or nothing when it cannot be told.
+std::optional<std::wstring> CurrentDirectoryWide() {
+  return GrowingCall<wchar_t>(
+      MAX_PATH, [](wchar_t* buffer, DWORD size) { return GetCurrentDirectoryW(size, buffer); });
 }
 
 // True when the ANSI calls take `native`: its full path, the current directory included, is
@@ -116,6 +135,24 @@ std::wstring LongForm(const std::string& native) {
   return L"\\\\?\\" + full;
 }
 
+// The attributes of `native`, by the ANSI call where the name fits it; INVALID_FILE_ATTRIBUTES
+// when there is no such name.
+DWORD AttributesOf(const std::string& native) {
+  return FitsAnsiCalls(native) ? GetFileAttributesA(native.c_str())
+                               : GetFileAttributesW(LongForm(native).c_str());
+}
+
+// The ANSI call `ansi` with the native form of `path` where it fits, else the wide call `wide`
+// with its long form. Returns false for an empty name or a call that fails (returns 0).
+template <typename Ansi, typename Wide>
+bool CallByName(std::string_view path, Ansi ansi, Wide wide) {
+  std::string native = NativePath(path);
+  if (native.empty()) return false;
+  if (FitsAnsiCalls(native)) return ansi(native.c_str()) != 0;
+  std::wstring longForm = LongForm(native);
+  return !longForm.empty() && wide(longForm.c_str()) != 0;
+}
+
 HANDLE OpenByName(const std::string& native, DWORD access, DWORD share, DWORD creation,
                   DWORD flags) {
   if (FitsAnsiCalls(native)) {
@@ -124,6 +161,18 @@ HANDLE OpenByName(const std::string& native, DWORD access, DWORD share, DWORD cr
   std::wstring wide = LongForm(native);
   if (wide.empty()) return INVALID_HANDLE_VALUE;
   return CreateFileW(wide.c_str(), access, share, nullptr, creation, flags, nullptr);
+}
+
+// Waits until this thread owns the named mutex `name`; one left abandoned by a run that ended
+// without releasing it is handed over owned. Returns nullptr, owning nothing, when the mutex
+// can be neither made nor waited for.
+HANDLE TakeNamedMutex(const std::string& name) {
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, name.c_str());
+  if (mutex == nullptr) return nullptr;
+  DWORD waited = WaitForSingleObject(mutex, INFINITE);
+  if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) return mutex;
+  CloseHandle(mutex);
+  return nullptr;
 }
 
 // FNV-1a over the bytes: 64 bits make two directories that share a lock name as unlikely as
@@ -170,32 +219,18 @@ std::string FoldedRoot(std::string_view root) {
 std::optional<std::string> WorkingDirectoryLockName(const char* prefix) {
   // One directory has one lock name however it is spelt: long names for 8.3 ones, one case,
   // no trailing separator. The wide calls tell a directory of any length.
-  std::wstring full(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(full.size()), full.data());
-    if (length == 0) return std::nullopt;
-    if (length < full.size()) {
-      full.resize(length);
-      break;
-    }
-    full.resize(length);
-  }
-  std::wstring longName(full.size() + MAX_PATH, L'\0');
-  for (;;) {
-    DWORD length =
-        GetLongPathNameW(full.c_str(), longName.data(), static_cast<DWORD>(longName.size()));
-    if (length == 0) break;  // keep the path as it is
-    if (length < longName.size()) {
-      full = longName.substr(0, length);
-      break;
-    }
-    longName.resize(length);
-  }
+  std::optional<std::wstring> current = CurrentDirectoryWide();
+  if (!current) return std::nullopt;
+  // Where the long name cannot be had, the path is kept as it is.
+  std::wstring full =
+      GrowingCall<wchar_t>(current->size() + MAX_PATH, [&](wchar_t* buffer, DWORD size) {
+        return GetLongPathNameW(current->c_str(), buffer, size);
+      }).value_or(*current);
   while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
   std::string key;
   for (wchar_t c : full) {
     if (c == L'/') c = L'\\';
-    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c + 0x20);
+    c = LowerAscii(c);
     key.push_back(static_cast<char>(c & 0xFF));
     key.push_back(static_cast<char>((c >> 8) & 0xFF));
   }
@@ -214,12 +249,8 @@ std::string NativePath(std::string_view path) { return std::string(path); }
 std::optional<std::string> ResolveExisting(std::string_view path) {
   // The file system itself ignores case and trailing blanks and dots: a name that exists in
   // any of those spellings is found by its own name.
-  std::string native = NativePath(path);
-  if (native.empty()) return std::nullopt;
-  DWORD attributes = FitsAnsiCalls(native) ? GetFileAttributesA(native.c_str())
-                                           : GetFileAttributesW(LongForm(native).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
-  return native;
+  if (KindOf(path) == FileKind::kNone) return std::nullopt;
+  return NativePath(path);
 }
 
 bool SameExistingFile(std::string_view a, std::string_view b) {
@@ -404,18 +435,10 @@ std::unique_ptr<LockedScratchFile> LockedScratchFile::Take(std::string_view path
   // A named mutex of the working directory, apart from the directory's own lock. A thread
   // owns a mutex and releases it at the end of the same packet pass, so a run in another
   // thread of this process waits like one in another process.
+  // Without a lock the run goes on unlocked.
   intptr_t handle = kNoHandle;
   if (std::optional<std::string> name = WorkingDirectoryLockName("tamrosk2-scratch-")) {
-    HANDLE mutex = CreateMutexA(nullptr, FALSE, name->c_str());
-    if (mutex != nullptr) {
-      // A mutex left abandoned by a run that ended on a fault is handed over owned.
-      DWORD waited = WaitForSingleObject(mutex, INFINITE);
-      if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
-        handle = ToInt(mutex);
-      } else {
-        CloseHandle(mutex);  // without a lock the run goes on unlocked
-      }
-    }
+    if (HANDLE mutex = TakeNamedMutex(*name)) handle = ToInt(mutex);
   }
   return std::unique_ptr<LockedScratchFile>(new LockedScratchFile(handle, std::string(path)));
 }
@@ -435,13 +458,7 @@ std::unique_ptr<InputFile> LockedScratchFile::OpenSystemReader() { return InputF
 // ---------------------------------------------------------------------------------------------
 // Deleting and directories
 
-bool DeleteFile(std::string_view path) {
-  std::string native = NativePath(path);
-  if (native.empty()) return false;
-  if (FitsAnsiCalls(native)) return DeleteFileA(native.c_str()) != 0;
-  std::wstring wide = LongForm(native);
-  return !wide.empty() && DeleteFileW(wide.c_str()) != 0;
-}
+bool DeleteFile(std::string_view path) { return CallByName(path, DeleteFileA, DeleteFileW); }
 
 bool RenameFile(std::string_view from, std::string_view to) {
   std::string nativeFrom = NativePath(from), nativeTo = NativePath(to);
@@ -458,56 +475,37 @@ bool RenameFile(std::string_view from, std::string_view to) {
 FileKind KindOf(std::string_view path) {
   std::string native = NativePath(path);
   if (native.empty()) return FileKind::kNone;
-  DWORD attributes = FitsAnsiCalls(native) ? GetFileAttributesA(native.c_str())
-                                           : GetFileAttributesW(LongForm(native).c_str());
+  DWORD attributes = AttributesOf(native);
   if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::kNone;
   if (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) return FileKind::kOther;
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::kDirectory : FileKind::kRegular;
 }
 
 bool MakeDirectory(std::string_view path) {
-  std::string native = NativePath(path);
-  if (native.empty()) return false;
-  if (FitsAnsiCalls(native)) return CreateDirectoryA(native.c_str(), nullptr) != 0;
-  std::wstring wide = LongForm(native);
-  return !wide.empty() && CreateDirectoryW(wide.c_str(), nullptr) != 0;
+  return CallByName(
+      path, [](const char* name) { return CreateDirectoryA(name, nullptr); },
+      [](const wchar_t* name) { return CreateDirectoryW(name, nullptr); });
 }
 
 bool RemoveDirectory(std::string_view path) {
-  std::string native = NativePath(path);
-  if (native.empty()) return false;
-  if (FitsAnsiCalls(native)) return RemoveDirectoryA(native.c_str()) != 0;
-  std::wstring wide = LongForm(native);
-  return !wide.empty() && RemoveDirectoryW(wide.c_str()) != 0;
+  return CallByName(path, RemoveDirectoryA, RemoveDirectoryW);
 }
 
 bool IsExistingDirectory(const std::string& native) {
-  DWORD attributes = FitsAnsiCalls(native) ? GetFileAttributesA(native.c_str())
-                                           : GetFileAttributesW(LongForm(native).c_str());
+  DWORD attributes = AttributesOf(native);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 std::optional<std::string> CurrentDirectory() {
-  std::vector<char> buffer(MAX_PATH + 1);
-  for (;;) {
-    DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()), buffer.data());
-    if (length == 0) break;
-    // Too small a buffer is answered with the size needed, the terminating zero included.
-    if (length < buffer.size()) return std::string(buffer.data(), length);
-    buffer.resize(length + 1);
-  }
+  std::optional<std::string> ansi = GrowingCall<char>(
+      MAX_PATH + 1, [](char* buffer, DWORD size) { return GetCurrentDirectoryA(size, buffer); });
+  if (ansi) return ansi;
   // The ANSI call may refuse a directory of MAX_PATH characters or more; the wide one tells.
-  std::wstring wide(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(wide.size()), wide.data());
-    if (length == 0) return std::nullopt;
-    if (length < wide.size()) {
-      std::string narrow = Narrow(wide.substr(0, length));
-      if (narrow.empty()) return std::nullopt;
-      return narrow;
-    }
-    wide.resize(length);
-  }
+  std::optional<std::wstring> wide = CurrentDirectoryWide();
+  if (!wide) return std::nullopt;
+  std::string narrow = Narrow(*wide);
+  if (narrow.empty()) return std::nullopt;
+  return narrow;
 }
 
 std::optional<SavedDirectory> SavedDirectory::Save() {
@@ -515,17 +513,6 @@ std::optional<SavedDirectory> SavedDirectory::Save() {
   std::optional<std::string> path = CurrentDirectory();
   if (!path) return std::nullopt;
   return SavedDirectory(kNoHandle, std::move(*path));
-}
-
-SavedDirectory::SavedDirectory(SavedDirectory&& other) noexcept
-    : handle_(other.handle_), path_(std::move(other.path_)) {
-  other.handle_ = kNoHandle;
-}
-
-SavedDirectory& SavedDirectory::operator=(SavedDirectory&& other) noexcept {
-  std::swap(handle_, other.handle_);
-  std::swap(path_, other.path_);
-  return *this;
 }
 
 SavedDirectory::~SavedDirectory() = default;
@@ -553,14 +540,7 @@ bool LockWorkingDirectory() {
   std::lock_guard<std::mutex> lock(guard);
   if (std::find(held.begin(), held.end(), *name) != held.end()) return true;
 
-  HANDLE mutex = CreateMutexA(nullptr, FALSE, name->c_str());
-  if (mutex == nullptr) return false;
-  // A mutex left abandoned by a run that ended without releasing it is handed over owned.
-  DWORD waited = WaitForSingleObject(mutex, INFINITE);
-  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-    CloseHandle(mutex);
-    return false;
-  }
+  if (TakeNamedMutex(*name) == nullptr) return false;
   held.push_back(*name);
   // The handle stays open and the mutex owned on purpose: the lock lasts until the process
   // ends, whether the run completes or stops on a fault.

@@ -1,13 +1,40 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The texture page and CLUT ids both ways, and the page offset that moves texture coordinates.
+// The file and block headers both ways, the texture page and CLUT ids both ways, and the page
+// offset that moves texture coordinates.
 #include "format/tim_format.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <tuple>
 
 namespace tamrosk2 {
 namespace {
+
+TEST(TimFormat, HeadersAreLittleEndianFieldsInFileOrder) {
+  // An 8-bit file with a CLUT block; a 256-entry CLUT at (256, 500): 12 + 512 bytes.
+  std::array<uint8_t, kTimFileHeaderBytes> file{};
+  PutTimFileHeader({kTimIdentifier, kTimHasClut | 1}, file.data());
+  EXPECT_EQ(file, (std::array<uint8_t, 8>{0x10, 0, 0, 0, 9, 0, 0, 0}));
+  TimFileHeader header = GetTimFileHeader(file.data());
+  EXPECT_EQ(header.identifier, kTimIdentifier);
+  EXPECT_EQ(header.PixelMode(), 1u);
+  EXPECT_TRUE(header.HasClut());
+  EXPECT_FALSE(GetTimFileHeader(std::array<uint8_t, 8>{0x10, 0, 0, 0, 0xF7}.data()).HasClut());
+
+  std::array<uint8_t, kTimBlockHeaderBytes> block{};
+  PutTimBlockHeader({524, 256, 500, 256, 1}, block.data());
+  EXPECT_EQ(block, (std::array<uint8_t, 12>{0x0C, 2, 0, 0, 0, 1, 0xF4, 1, 0, 1, 1, 0}));
+  TimBlockHeader back = GetTimBlockHeader(block.data());
+  EXPECT_EQ(back.length, 524u);
+  EXPECT_EQ(back.x, 256);
+  EXPECT_EQ(back.y, 500);
+  EXPECT_EQ(back.width, 256);
+  EXPECT_EQ(back.height, 1);
+  EXPECT_EQ(back.WordBytes(), 512u);
+  // The largest block: 65535 x 65535 words, more than 32 bits of bytes.
+  EXPECT_EQ((TimBlockHeader{0, 0, 0, 0xFFFF, 0xFFFF}.WordBytes()), 0xFFFFu * 0xFFFFu * 2ull);
+}
 
 TEST(TimFormat, PageAndClutIdsAreMadeAndTakenApart) {
   // The ids of the linker's own examples: 4-bit at (640, 0), CLUT at (0, 480); 8-bit at

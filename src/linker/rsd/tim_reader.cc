@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "format/little_endian.h"
 #include "format/tim_format.h"
 #include "linker/run/fault.h"
 #include "platform/file.h"
@@ -13,6 +12,12 @@ namespace {
 
 void ReadHeader(platform::InputFile& tim, uint8_t* header, size_t size) {
   if (tim.Read(header, size) != size) Fail(Msg::kTimShort, {tim.name()});
+}
+
+TimBlockHeader ReadBlockHeader(platform::InputFile& tim) {
+  uint8_t bytes[kTimBlockHeaderBytes];
+  ReadHeader(tim, bytes, sizeof bytes);
+  return GetTimBlockHeader(bytes);
 }
 
 }  // namespace
@@ -31,29 +36,23 @@ std::optional<TextureEntry> ReadTextureEntry(const char* line, platform::FileSys
   if (!tim) Fail(Msg::kTimCannotOpen, {name});
   if (dependencies) dependencies->Add(*tim);
 
-  uint8_t fileHeader[kTimFileHeaderBytes];
-  ReadHeader(*tim, fileHeader, sizeof fileHeader);
-  uint32_t flags = GetU32(fileHeader + 4);
+  uint8_t fileBytes[kTimFileHeaderBytes];
+  ReadHeader(*tim, fileBytes, sizeof fileBytes);
+  TimFileHeader fileHeader = GetTimFileHeader(fileBytes);
 
   // Without a CLUT block there are no CLUT coordinates: the CLUT id is 0.
   uint16_t clut = 0;
-  if (flags & kTimHasClut) {
-    uint8_t clutHeader[kTimBlockHeaderBytes];
-    ReadHeader(*tim, clutHeader, sizeof clutHeader);
-    uint32_t x = GetU16(clutHeader + 4);
-    uint32_t y = GetU16(clutHeader + 6);
-    clut = TimClutId(x, y);
-    int64_t entryBytes = int64_t{GetU16(clutHeader + 8)} * GetU16(clutHeader + 10) * 2;
+  if (fileHeader.HasClut()) {
+    TimBlockHeader clutHeader = ReadBlockHeader(*tim);
+    clut = TimClutId(clutHeader.x, clutHeader.y);
+    int64_t entryBytes = static_cast<int64_t>(clutHeader.WordBytes());
     int64_t size = tim->Size();
     if (size >= 0 && tim->Position() + entryBytes > size) Fail(Msg::kTimShort, {tim->name()});
     if (!tim->Seek(entryBytes, platform::SeekFrom::kCurrent)) Fail(Msg::kTimShort, {tim->name()});
   }
 
-  uint8_t imageHeader[kTimBlockHeaderBytes];
-  ReadHeader(*tim, imageHeader, sizeof imageHeader);
-  uint32_t x = GetU16(imageHeader + 4);
-  uint32_t y = GetU16(imageHeader + 6);
-  return TimTextureEntry(flags & 3, x, y, clut);
+  TimBlockHeader image = ReadBlockHeader(*tim);
+  return TimTextureEntry(fileHeader.PixelMode(), image.x, image.y, clut);
 }
 
 }  // namespace tamrosk2

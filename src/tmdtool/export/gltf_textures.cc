@@ -62,10 +62,7 @@ std::vector<CutTexture> TextureCutter::Cut(const FrameBuffer& frameBuffer,
         break;
       }
     }
-    CutTexture texture{key, region, {}};
-    texture.image.width = region.width;
-    texture.image.height = region.height;
-    texture.image.rgba.resize(4 * texture.image.PixelCount());
+    CutTexture texture{key, region, RgbaImage::Blank(region.width, region.height)};
     bool anyLoaded = false;
     uint8_t* out = texture.image.rgba.data();
     for (int v = 0; v < region.height; ++v) {

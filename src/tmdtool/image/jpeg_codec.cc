@@ -35,10 +35,7 @@ RgbaImage DecodeJpegRgba(std::span<const uint8_t> bytes, const JpegAccept& accep
   if (std::string refusal = accept(width, height); !refusal.empty()) {
     throw Failure{kExitFailedCheck, std::move(refusal)};
   }
-  RgbaImage image;
-  image.width = width;
-  image.height = height;
-  image.rgba.resize(image.PixelCount() * 4);
+  RgbaImage image = RgbaImage::Blank(width, height);
   if (tjDecompress2(handle.get(), data, size, image.rgba.data(), width, width * 4, height,
                     TJPF_RGBA, TJFLAG_ACCURATEDCT) != 0 &&
       tjGetErrorCode(handle.get()) == TJERR_FATAL) {

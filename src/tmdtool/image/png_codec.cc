@@ -160,11 +160,8 @@ RgbaImage DecodePngRgba(std::span<const uint8_t> bytes, const PngAccept& accept)
   if (std::string refusal = accept(header); !refusal.empty()) {
     throw Failure{kExitFailedCheck, std::move(refusal)};
   }
-  RgbaImage out;
-  out.width = header.width;
-  out.height = header.height;
+  RgbaImage out = RgbaImage::Blank(header.width, header.height);
   size_t count = out.PixelCount();
-  out.rgba.resize(count * 4);
   bool done;
   if (indexed) {
     // Read as indices and a colour map: libpng keeps a palette's entries in their order.

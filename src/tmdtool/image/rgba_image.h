@@ -11,6 +11,16 @@
 namespace tamrosk2::tmdtool {
 
 struct RgbaImage {
+  // A `width` x `height` image of transparent black pixels, not indexed. Without the memory for
+  // it, throws std::bad_alloc.
+  static RgbaImage Blank(int width, int height) {
+    RgbaImage image;
+    image.width = width;
+    image.height = height;
+    image.rgba.resize(image.PixelCount() * 4);
+    return image;
+  }
+
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;  // width * height * 4 bytes: red, green, blue, alpha
   // Only for an indexed image: width * height indices into `palette`, and the palette as

@@ -2,6 +2,7 @@
 #include "tmdtool/inspect/checker.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
 
@@ -122,19 +123,18 @@ class Checker {
     return true;
   }
 
+  // A vertex or normal section of `count` entries: checked, and kept for the overlap checks
+  // when it may be read.
+  void CheckVectorSection(uint32_t index, SectionKind kind, uint32_t offset, uint32_t count) {
+    uint64_t bytes = kVectorEntryBytes * count;
+    if (count == 0 || !CheckSection(index, kind, offset, bytes)) return;
+    uint64_t start = FileOffset(offset);
+    intervals_.push_back({start, start + bytes, kind, index});
+  }
+
   void CheckObject(uint32_t index, const ObjectTableEntry& object) {
-    uint64_t vertexBytes = kVectorEntryBytes * object.vertexCount;
-    uint64_t normalBytes = kVectorEntryBytes * object.normalCount;
-    if (object.vertexCount > 0 &&
-        CheckSection(index, SectionKind::kVertices, object.vertexOffset, vertexBytes)) {
-      uint64_t start = FileOffset(object.vertexOffset);
-      intervals_.push_back({start, start + vertexBytes, SectionKind::kVertices, index});
-    }
-    if (object.normalCount > 0 &&
-        CheckSection(index, SectionKind::kNormals, object.normalOffset, normalBytes)) {
-      uint64_t start = FileOffset(object.normalOffset);
-      intervals_.push_back({start, start + normalBytes, SectionKind::kNormals, index});
-    }
+    CheckVectorSection(index, SectionKind::kVertices, object.vertexOffset, object.vertexCount);
+    CheckVectorSection(index, SectionKind::kNormals, object.normalOffset, object.normalCount);
     if (object.primitiveCount > 0 &&
         CheckSection(index, SectionKind::kPrimitives, object.primitiveOffset, 0)) {
       WalkPackets(index, object);
@@ -222,23 +222,21 @@ class Checker {
       error(Printf("byte 3 of the first colour word is 0x%02x, not the mode code 0x%02x",
                    unsigned(decoded.modeEcho), packet.mode));
     }
-    for (int j = 0; j < decoded.vertexCount; ++j) {
-      if (decoded.vertices[j] >= object.vertexCount) {
-        error(
-            Printf("vertex index %u (vertex %d of the packet) is not below the object's "
-                   "vertex count %u",
-                   decoded.vertices[j], j, object.vertexCount));
-      }
-    }
-    for (int j = 0; j < decoded.normalCount; ++j) {
-      if (decoded.normals[j] >= object.normalCount) {
-        error(
-            Printf("normal index %u (normal %d of the packet) is not below the object's "
-                   "normal count %u",
-                   decoded.normals[j], j, object.normalCount));
-      }
-    }
+    CheckIndices("vertex", decoded.vertices, decoded.vertexCount, object.vertexCount, error);
+    CheckIndices("normal", decoded.normals, decoded.normalCount, object.normalCount, error);
     if (decoded.hasTexture) CheckTexture(decoded, warning);
+  }
+
+  // An error for each of the first `count` of a packet's `indices` of `what` ("vertex" or
+  // "normal") that is not below the object's count `limit` of them.
+  static void CheckIndices(const char* what, const std::array<uint16_t, 4>& indices, int count,
+                           uint32_t limit, const auto& error) {
+    for (int j = 0; j < count; ++j) {
+      if (indices[j] >= limit) {
+        error(Printf("%s index %u (%s %d of the packet) is not below the object's %s count %u",
+                     what, unsigned{indices[j]}, what, j, what, limit));
+      }
+    }
   }
 
   void CheckTexture(const DecodedPacket& decoded, const auto& warning) {

@@ -19,6 +19,14 @@ constexpr uint32_t kNoList = UINT32_MAX;
 
 std::string N(uint64_t value) { return std::to_string(value); }
 
+// Hands `text` to `out` once it holds a chunk, so that the dump of a large file is written as
+// it goes in little memory.
+void PassFullChunk(std::string& text, OutputSink& out) {
+  if (text.size() < kChunkBytes) return;
+  out.Write(text);
+  text.clear();
+}
+
 // The vertex or the normal sections of every object, those that overlap at the same place of
 // their entries merged into one list.
 struct VectorList {
@@ -138,6 +146,14 @@ class DumpSource {
   const std::optional<TmdHeader>& header() const { return header_; }
   const std::vector<ObjectTableEntry>& objects() const { return objects_; }
   const VectorLists& lists(bool normals) const { return normals ? normals_ : vertices_; }
+
+  // Object `i`'s table entry and where its sections lie in the lists.
+  struct Object {
+    const ObjectTableEntry& entry;
+    const VectorRange& vertices;
+    const VectorRange& normals;
+  };
+  Object object(uint32_t i) const { return {objects_[i], vertices_.ranges[i], normals_.ranges[i]}; }
 
   struct Packet {
     uint32_t index = 0;
@@ -308,10 +324,7 @@ void ListText(const DumpSource& source, const VectorList& list, uint32_t number,
             std::to_string(v.x) + " " + std::to_string(v.y) + " " + std::to_string(v.z);
     if (normals) text += " (" + Real(v.x) + " " + Real(v.y) + " " + Real(v.z) + ")";
     text += "\n";
-    if (text.size() >= kChunkBytes) {
-      out.Write(text);
-      text.clear();
-    }
+    PassFullChunk(text, out);
   }
   out.Write(text);
 }
@@ -333,9 +346,7 @@ void WriteText(DumpSource& source, std::string_view name, OutputSink& out) {
   }
   out.Write(text);
   for (uint32_t i = 0; i < source.objects().size(); ++i) {
-    const ObjectTableEntry& e = source.objects()[i];
-    const VectorRange& vertices = source.lists(false).ranges[i];
-    const VectorRange& normals = source.lists(true).ranges[i];
+    auto [e, vertices, normals] = source.object(i);
     text = "\nobject " + N(i) + ": table entry at file offset " + N(TmdFile::EntryFileOffset(i)) +
            "\n";
     text += SectionText("vertices", e.vertexOffset, e.vertexCount, "entry", "entries", &vertices,
@@ -347,10 +358,7 @@ void WriteText(DumpSource& source, std::string_view name, OutputSink& out) {
     text += "  scale: " + std::to_string(e.scale) + "\n";
     source.ForEachPacket(i, [&](const DumpPacket& packet) {
       PacketText(packet, text);
-      if (text.size() >= kChunkBytes) {
-        out.Write(text);
-        text.clear();
-      }
+      PassFullChunk(text, out);
     });
     out.Write(text);
     if (const VectorList* list = source.ListShownWith(i, false)) {
@@ -561,9 +569,7 @@ void WriteJson(DumpSource& source, std::string_view name, OutputSink& out) {
   }
   json.Open("objects", '[');
   for (uint32_t i = 0; i < source.objects().size(); ++i) {
-    const ObjectTableEntry& e = source.objects()[i];
-    const VectorRange& vertices = source.lists(false).ranges[i];
-    const VectorRange& normals = source.lists(true).ranges[i];
+    auto [e, vertices, normals] = source.object(i);
     json.Open("", '{');
     json.Number("index", i);
     json.Number("entryFileOffset", TmdFile::EntryFileOffset(i));

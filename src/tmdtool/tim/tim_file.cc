@@ -14,8 +14,8 @@ std::optional<TimBlock> ReadBlock(std::span<const uint8_t> bytes, size_t& at) {
   if (bytes.size() < kTimBlockHeaderBytes || at > bytes.size() - kTimBlockHeaderBytes) {
     return std::nullopt;
   }
-  const uint8_t* p = bytes.data() + at;
-  TimBlock block{GetU16(p + 4), GetU16(p + 6), GetU16(p + 8), GetU16(p + 10), {}};
+  TimBlockHeader header = GetTimBlockHeader(bytes.data() + at);
+  TimBlock block{header.x, header.y, header.width, header.height, {}};
   size_t count = size_t(block.width) * size_t(block.height);
   at += kTimBlockHeaderBytes;
   if (count > (bytes.size() - at) / 2) return std::nullopt;
@@ -29,11 +29,9 @@ void WriteBlock(const TimBlock& block, std::vector<uint8_t>& out) {
   size_t at = out.size();
   out.resize(at + kTimBlockHeaderBytes + 2 * block.words.size());
   uint8_t* p = out.data() + at;
-  PutU32(p, static_cast<uint32_t>(kTimBlockHeaderBytes + 2 * block.words.size()));
-  PutU16(p + 4, block.x);
-  PutU16(p + 6, block.y);
-  PutU16(p + 8, block.width);
-  PutU16(p + 10, block.height);
+  PutTimBlockHeader({static_cast<uint32_t>(kTimBlockHeaderBytes + 2 * block.words.size()), block.x,
+                     block.y, block.width, block.height},
+                    p);
   p += kTimBlockHeaderBytes;
   for (uint16_t word : block.words) {
     PutU16(p, word);
@@ -53,17 +51,8 @@ int ClutEntries(PixelMode mode) {
 }
 
 int TimFile::Width() const {
-  switch (Mode()) {
-    case PixelMode::k4Bit:
-      return image.width * 4;
-    case PixelMode::k8Bit:
-      return image.width * 2;
-    case PixelMode::k16Bit:
-      return image.width;
-    case PixelMode::k24Bit:
-      break;
-  }
-  return image.width * 2 / 3;
+  if (Mode() == PixelMode::k24Bit) return image.width * 2 / 3;
+  return image.width * TexelsPerWord(Mode());
 }
 
 int TexelsPerWord(PixelMode mode) {
@@ -71,30 +60,24 @@ int TexelsPerWord(PixelMode mode) {
 }
 
 int WordsForTexels(PixelMode mode, int texels) {
-  switch (mode) {
-    case PixelMode::k4Bit:
-      return (texels + 3) / 4;
-    case PixelMode::k8Bit:
-      return (texels + 1) / 2;
-    case PixelMode::k16Bit:
-      return texels;
-    case PixelMode::k24Bit:
-      break;
-  }
-  return (3 * texels + 1) / 2;
+  // 3 bytes a texel, 2 a word.
+  if (mode == PixelMode::k24Bit) return (3 * texels + 1) / 2;
+  int perWord = TexelsPerWord(mode);
+  return (texels + perWord - 1) / perWord;
 }
 
 TimFile DecodeTim(std::span<const uint8_t> bytes) {
   if (bytes.size() < kTimFileHeaderBytes) {
     throw Failure{kExitFailedCheck, "it is shorter than the 8-byte TIM header"};
   }
-  if (GetU32(bytes.data()) != kTimIdentifier) {
+  TimFileHeader header = GetTimFileHeader(bytes.data());
+  if (header.identifier != kTimIdentifier) {
     throw Failure{kExitFailedCheck, "its identifier is not 0x10"};
   }
   TimFile tim;
-  tim.flags = GetU32(bytes.data() + 4);
+  tim.flags = header.flags;
   size_t at = kTimFileHeaderBytes;
-  if (tim.flags & kTimHasClut) {
+  if (header.HasClut()) {
     tim.clut = ReadBlock(bytes, at);
     if (!tim.clut) throw Failure{kExitFailedCheck, "its CLUT block runs past the end of the file"};
   }
@@ -110,8 +93,8 @@ std::optional<TimFile> DecodeTim(std::span<const uint8_t> bytes, std::string& er
 
 std::vector<uint8_t> EncodeTim(const TimFile& tim) {
   std::vector<uint8_t> out(kTimFileHeaderBytes);
-  PutU32(out.data(), kTimIdentifier);
-  PutU32(out.data() + 4, tim.clut ? tim.flags | kTimHasClut : tim.flags & ~kTimHasClut);
+  PutTimFileHeader({kTimIdentifier, tim.clut ? tim.flags | kTimHasClut : tim.flags & ~kTimHasClut},
+                   out.data());
   if (tim.clut) WriteBlock(*tim.clut, out);
   WriteBlock(tim.image, out);
   return out;
@@ -186,10 +169,7 @@ RgbaImage DecodeTimImage(const TimFile& tim, int clutRow) {
     clutWidth = tim.clut->width;
     clut = tim.clut->words.data() + size_t(clutRow) * size_t(clutWidth);
   }
-  RgbaImage out;
-  out.width = tim.Width();
-  out.height = tim.Height();
-  out.rgba.resize(out.PixelCount() * 4);
+  RgbaImage out = RgbaImage::Blank(tim.Width(), tim.Height());
   uint8_t* p = out.rgba.data();
   for (int y = 0; y < out.height; ++y) {
     for (int x = 0; x < out.width; ++x, p += 4) {
