@@ -91,7 +91,7 @@ class Parser {
           }
           std::optional<JsonValue> member = Value();
           if (!member) break;
-          value.object.emplace_back(*key, std::move(*member));
+          value.object.push_back({*key, std::move(*member)});
         } while (Eat(','));
         if (!Eat('}')) Fail("missing }");
       }

@@ -13,6 +13,8 @@
 
 namespace tamrosk2::tmdtool::testing {
 
+struct JsonMember;
+
 struct JsonValue {
   enum class Type { kNull, kBool, kNumber, kString, kArray, kObject };
   Type type = Type::kNull;
@@ -21,13 +23,20 @@ struct JsonValue {
   bool integer = false;  // written without fraction or exponent
   std::string string;
   std::vector<JsonValue> array;
-  std::vector<std::pair<std::string, JsonValue>> object;  // in document order
+  // In document order. A member is a struct of its own rather than a std::pair: a pair of an
+  // incomplete type may not be named inside the type itself.
+  std::vector<JsonMember> object;
 
   // The member `key` of an object, or nullptr.
   const JsonValue* Find(std::string_view key) const;
   // Member access that fails the test when absent: returns a null value then.
   const JsonValue& operator[](std::string_view key) const;
   const JsonValue& operator[](size_t index) const;
+};
+
+struct JsonMember {
+  std::string name;
+  JsonValue value;
 };
 
 // The document, or nullopt (with a reason in `error`) when `text` is not exactly one JSON value.

@@ -133,7 +133,7 @@ class ConsoleTexts : public ::testing::Test {
   }
 
   // The environment of a run: only `variables` of the locale's, with the test locales.
-  RunSetup Setup(const std::vector<std::string>& variables, bool terminal) const {
+  RunSetup SetupFor(const std::vector<std::string>& variables, bool terminal) const {
     RunSetup setup;
     setup.terminal = terminal;
     setup.environment = {"LC_ALL", "LC_MESSAGES", "LC_CTYPE",
@@ -179,7 +179,7 @@ TEST_F(ConsoleTexts, TerminalsFollowTheLocaleAndPipesGetTheExactBytes) {
   for (const Case& c : kCases) {
     std::string where = ::testing::PrintToString(c.variables);
     for (bool terminal : {true, false}) {
-      RunSetup setup = Setup(c.variables, terminal);
+      RunSetup setup = SetupFor(c.variables, terminal);
       Shown shown = terminal ? c.terminal : c.pipe;
       RunResult fault = testing::RunTamrosk2With(dir_.path(), {"cube\\cube", "missing"}, setup);
       RunResult help = testing::RunTamrosk2With(dir_.path(), {"--help"}, setup);
@@ -191,7 +191,7 @@ TEST_F(ConsoleTexts, TerminalsFollowTheLocaleAndPipesGetTheExactBytes) {
       } else {
         // Through a pipe every progress line is there, byte for byte.
         RunResult plain =
-            testing::RunTamrosk2With(dir_.path(), {"cube\\cube", "missing"}, Setup({}, false));
+            testing::RunTamrosk2With(dir_.path(), {"cube\\cube", "missing"}, SetupFor({}, false));
         EXPECT_EQ(WithoutProgress(fault.output), FaultText(shown)) << where << " through a pipe";
         EXPECT_EQ(fault.output.size() - WithoutProgress(fault.output).size(),
                   plain.output.size() - WithoutProgress(plain.output).size());
@@ -208,7 +208,7 @@ TEST_F(ConsoleTexts, TerminalsFollowTheLocaleAndPipesGetTheExactBytes) {
 // every stage always shows.
 TEST_F(ConsoleTexts, ATerminalShowsTheLastCountOfEveryStage) {
   RunResult result =
-      testing::RunTamrosk2With(dir_.path(), {"cube\\cube"}, Setup({"LANG=en_US.UTF-8"}, true));
+      testing::RunTamrosk2With(dir_.path(), {"cube\\cube"}, SetupFor({"LANG=en_US.UTF-8"}, true));
   ASSERT_EQ(result.status, 0);
   std::string shown = FromPseudoTerminal(result.output);
   for (const char* last : {"vertices\n", "normals\n", "primitives\n", "[a.tmd]:\n"}) {
@@ -219,7 +219,7 @@ TEST_F(ConsoleTexts, ATerminalShowsTheLastCountOfEveryStage) {
   EXPECT_NE(shown.find("    6/    6\rWriting TMD file [a.tmd]:\n"), std::string::npos) << shown;
   EXPECT_TRUE(shown.ends_with("  308/  308 byte\r\n")) << shown;
   // A pipe gets all 8 + 6 + 6 item lines and every byte line.
-  RunResult piped = testing::RunTamrosk2With(dir_.path(), {"cube\\cube"}, Setup({}, false));
+  RunResult piped = testing::RunTamrosk2With(dir_.path(), {"cube\\cube"}, SetupFor({}, false));
   EXPECT_LT(shown.size() - WithoutProgress(shown).size(),
             piped.output.size() - WithoutProgress(piped.output).size());
 }

@@ -51,7 +51,9 @@ TEST(PacketTable, ReadsEveryPacketBackByItsNumberInAnyOrder) {
     runs.push_back({first, std::min<uint64_t>(r % 37 + 1, packets.size() - first)});
   }
   runs.push_back({0, packets.size()});
-  for (auto [first, count] : runs) {
+  for (const auto& run : runs) {
+    // Named copies: clang 14 captures no structured binding in the lambda below.
+    const uint64_t first = run.first, count = run.second;
     std::string want;
     for (uint64_t k = first; k < first + count; ++k) {
       ASSERT_EQ(table.PacketBytes(k), packets[k].size()) << k;

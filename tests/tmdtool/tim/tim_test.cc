@@ -105,7 +105,8 @@ TEST(TmdtoolTim, RefusesFilesThatAreNotWholeImages) {
       {whole.substr(0, whole.size() - 1), "its image block runs past the end of the file"},
   };
   for (const auto& [bytes, sentence] : cases) {
-    Failure failure = FailureOf([&] { LoadTim(AsBytes(bytes), fb); });
+    const std::string& file = bytes;  // clang 14 captures no structured binding
+    Failure failure = FailureOf([&] { LoadTim(AsBytes(file), fb); });
     EXPECT_EQ(failure.sentence, sentence);
     EXPECT_EQ(failure.exitStatus, kExitFailedCheck) << sentence;
   }
