@@ -104,10 +104,6 @@ TimFile DecodeTim(std::span<const uint8_t> bytes) {
   return tim;
 }
 
-std::optional<TimFile> DecodeTim(std::span<const uint8_t> bytes, std::string& error) {
-  return SentenceOnFailure(error, [&] { return DecodeTim(bytes); });
-}
-
 std::vector<uint8_t> EncodeTim(const TimFile& tim) {
   std::vector<uint8_t> out(kTimFileHeaderBytes);
   PutU32(out.data(), kTimIdentifier);
