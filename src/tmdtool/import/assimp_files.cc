@@ -49,27 +49,31 @@ class InputStream final : public Assimp::IOStream {
 };
 
 // Assimp's default file system, which compares and names paths, with every file opened in
-// `files`.
+// `files`. A name that `files` holds but will not open as a file (a directory, a device) is
+// left to the default one, which opens what the C library opens: the importer answers such a
+// name (an MTL file that is a directory fails to be read) as it always has.
 class FilesForAssimp final : public Assimp::DefaultIOSystem {
  public:
   explicit FilesForAssimp(platform::FileSystem& files) : files_(files) {}
 
-  bool Exists(const char* path) const override { return Find(path) != nullptr; }
+  bool Exists(const char* path) const override {
+    if (!Named(path)) return false;
+    return files_.OpenInput(path) != nullptr || DefaultIOSystem::Exists(path);
+  }
 
   Assimp::IOStream* Open(const char* path, const char* mode) override {
     // An importer writes nothing.
-    if (std::strpbrk(mode, "wa+") != nullptr) return nullptr;
-    std::unique_ptr<platform::InputFile> file = Find(path);
-    return file ? new InputStream(std::move(file)) : nullptr;
+    if (std::strpbrk(mode, "wa+") != nullptr || !Named(path)) return nullptr;
+    if (std::unique_ptr<platform::InputFile> file = files_.OpenInput(path)) {
+      return new InputStream(std::move(file));
+    }
+    return DefaultIOSystem::Open(path, mode);
   }
 
  private:
-  // The file of exactly that name: where the exact name is missing, the file layer would find
-  // one in another case, which Assimp's own reads never take.
-  std::unique_ptr<platform::InputFile> Find(const char* path) const {
-    if (files_.KindOf(path) == platform::FileKind::kNone) return nullptr;
-    return files_.OpenInput(path);
-  }
+  // True when something has exactly that name: where the exact name is missing, the file
+  // layer would find one in another case, which Assimp's own reads never take.
+  bool Named(const char* path) const { return files_.KindOf(path) != platform::FileKind::kNone; }
 
   platform::FileSystem& files_;
 };

@@ -13,8 +13,9 @@ namespace tamrosk2::tmdtool::import {
 
 // Assimp's file system over `files`, which must outlive it, for Importer::SetIOHandler (which
 // takes it over). It opens files for reading only, each by its exact name, as Assimp's own one
-// on POSIX does: a name in another case is not looked for. Throws std::bad_alloc when memory
-// runs out.
+// on POSIX does: a name in another case is not looked for; a name `files` will not open as a
+// file (a directory, a device) is opened as Assimp's own one opens it. Opening returns null
+// when it fails; throws std::bad_alloc when memory runs out.
 std::unique_ptr<Assimp::IOSystem> AssimpFiles(platform::FileSystem& files);
 
 }  // namespace tamrosk2::tmdtool::import
