@@ -285,8 +285,8 @@ class Reader {
 }  // namespace
 
 SourceModel ReadModel(platform::FileSystem& files, const std::string& path) {
-  // Assimp opens the file again by its own name; the file system refuses directories and
-  // devices first, which would never end.
+  // The file system refuses directories and devices, which would never end, before Assimp
+  // opens the file again through it by its exact name.
   if (!files.OpenInput(path)) throw Failure{kExitUsageOrIo, path + ": cannot be opened"};
   Assimp::Importer importer;
   importer.SetIOHandler(AssimpFiles(files).release());
