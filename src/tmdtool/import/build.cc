@@ -288,12 +288,14 @@ class Builder {
 
 double ChooseScale(const SourceModel& model, const ImportOptions& options) {
   double largest = MaxAbsCoordinate(model);
-  if (!std::isfinite(largest))
+  if (!std::isfinite(largest)) {
     throw Failure{kExitFailedCheck, "a coordinate is not a finite number"};
+  }
   if (!options.scale) {
     double scale = largest > 0 ? kFitSize / largest : 1;
-    if (!std::isfinite(scale))
+    if (!std::isfinite(scale)) {
       throw Failure{kExitFailedCheck, "the model's coordinates are too small to scale"};
+    }
     return scale;
   }
   double scale = *options.scale;

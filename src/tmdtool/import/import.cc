@@ -69,8 +69,9 @@ Converted ReadAndConvert(platform::FileSystem& files, const ImportOptions& optio
     for (const SourceMesh& mesh : group.meshes)
       drawable += mesh.triangles.size() + mesh.lines.size();
   }
-  if (drawable == 0)
+  if (drawable == 0) {
     throw Failure{kExitFailedCheck, options.model + ": the scene holds no faces and no lines"};
+  }
   model.scale = ChooseScale(source, options);
   std::vector<TargetTexture> textures =
       ConvertTextures(files, source, options, model.textures, model.notes);
