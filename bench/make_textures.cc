@@ -29,27 +29,27 @@ std::vector<uint8_t> ReadAll(const char* path) {
 }
 
 bool WritePng(const RgbaImage& image, const char* path) {
-  std::string error;
-  std::optional<std::vector<uint8_t>> png = tamrosk2::tmdtool::SentenceOnFailure(
-      error, [&] { return tamrosk2::tmdtool::EncodePngRgba(image); });
-  if (!png) {
-    std::fprintf(stderr, "cannot encode %s: %s\n", path, error.c_str());
+  std::vector<uint8_t> png;
+  try {
+    png = tamrosk2::tmdtool::EncodePngRgba(image);
+  } catch (const tamrosk2::tmdtool::Failure& failure) {
+    std::fprintf(stderr, "cannot encode %s: %s\n", path, failure.sentence.c_str());
     return false;
   }
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
+  out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
   return bool(out.flush());
 }
 
 std::optional<RgbaImage> ReadPng(const char* path) {
   std::vector<uint8_t> bytes = ReadAll(path);
-  std::string error;
-  std::optional<RgbaImage> image = tamrosk2::tmdtool::SentenceOnFailure(error, [&] {
+  try {
     return tamrosk2::tmdtool::DecodePngRgba(
         bytes, [](const tamrosk2::tmdtool::PngHeader&) { return std::string(); });
-  });
-  if (!image) std::fprintf(stderr, "cannot read %s: %s\n", path, error.c_str());
-  return image;
+  } catch (const tamrosk2::tmdtool::Failure& failure) {
+    std::fprintf(stderr, "cannot read %s: %s\n", path, failure.sentence.c_str());
+    return std::nullopt;
+  }
 }
 
 int Photo(const char* in, const char* out, int width, int height) {

@@ -6,8 +6,8 @@
 //             coordinates, colours and materials), so that most inputs reach the passes
 //   bit 2 --triangles, bit 3 --split, bit 4 --clamp-uv, bit 5 --unlit, bit 6 --scale 3,
 //   bit 7 --vram 320,0,64,64
-// A run either succeeds, and then the linker links every RSD set it wrote, or it fails with
-// one message and leaves no file in the output directory.
+// A run either succeeds, and then it left no temporary file and the linker links every RSD set
+// it wrote, or it fails with one message and leaves no file in the output directory.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -17,11 +17,13 @@
 #include "fuzz_support.h"
 #include "linker/driver/run.h"
 #include "linker/run/console.h"
+#include "platform/atomic_write.h"
 #include "platform/file_system.h"
 #include "tmdtool/image/png_codec.h"
 #include "tmdtool/import/import.h"
 #include "tmdtool/import/model_fixture.h"
-#include "tmdtool/util/failure.h"
+#include "tmdtool/util/output_sink.h"
+#include "tmdtool_outcome.h"
 
 namespace {
 
@@ -128,9 +130,8 @@ std::string GeneratedGltf(Bytes& in) {
   image.width = 1 + in.Next() % 2 * 299;
   image.height = 1 + in.Next() % 40;
   for (size_t i = 0; i < image.PixelCount() * 4; ++i) image.rgba.push_back(in.Next() | 0x0F);
-  std::string error;
-  std::optional<std::vector<uint8_t>> png = tamrosk2::tmdtool::SentenceOnFailure(
-      error, [&] { return tamrosk2::tmdtool::EncodePngRgba(image); });
+  std::optional<std::vector<uint8_t>> png =
+      tamrosk2::fuzz::Attempt([&] { return tamrosk2::tmdtool::EncodePngRgba(image); }).value;
   std::string data =
       png ? tamrosk2::tmdtool::testing::Base64(std::string(png->begin(), png->end())) : "";
   return tamrosk2::tmdtool::testing::Gltf(
@@ -187,19 +188,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.unlit = bits & 32;
   if (bits & 64) options.scale = 3;
   if (bits & 128) options.vram = {320, 0, 64, 64};
-  std::string out, err;
-  int status = tamrosk2::tmdtool::import::RunImport(options, out, err);
-  TAMROSK2_FUZZ_CHECK(status >= 0 && status <= 2, "exit status 0, 1 or 2");
-  if (status != 0) {
-    TAMROSK2_FUZZ_CHECK(out.empty(), "a failed run reports nothing");
-    TAMROSK2_FUZZ_CHECK(!err.empty() && err.back() == '\n' && err.find('\n') == err.size() - 1,
-                        "one message: " + err);
+  tamrosk2::tmdtool::StringSink out;
+  try {
+    tamrosk2::tmdtool::import::RunImport(options, tamrosk2::platform::RealFiles(), out);
+  } catch (const tamrosk2::tmdtool::Failure& failure) {
+    TAMROSK2_FUZZ_CHECK(failure.exitStatus == 1 || failure.exitStatus == 2, "exit status 1 or 2");
+    TAMROSK2_FUZZ_CHECK(out.text().empty(), "a failed run reports nothing");
+    TAMROSK2_FUZZ_CHECK(
+        !failure.sentence.empty() && failure.sentence.find('\n') == std::string::npos,
+        "one message: " + failure.sentence);
     TAMROSK2_FUZZ_CHECK(Entries("out").empty(), "a failed run leaves no file");
     return 0;
   }
   // Every set that the report names links.
   for (std::string rsd : Entries("out")) {
-    TAMROSK2_FUZZ_CHECK(rsd.size() < 4 || rsd.substr(rsd.size() - 4) != ".tmp", rsd);
+    TAMROSK2_FUZZ_CHECK(!rsd.ends_with(tamrosk2::platform::kTemporarySuffix), rsd);
     if (rsd.size() < 4 || rsd.substr(rsd.size() - 4) != ".rsd") continue;
     tamrosk2::Console console;
     int linked =

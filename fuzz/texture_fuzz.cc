@@ -11,44 +11,43 @@
 #include "tmdtool/tim/placement.h"
 #include "tmdtool/tim/tim_encoder.h"
 #include "tmdtool/tim/tim_file.h"
-#include "tmdtool/util/failure.h"
+#include "tmdtool_outcome.h"
 
 namespace {
 
 using namespace tamrosk2::tmdtool;
+using tamrosk2::fuzz::Attempt;
 
 void AsTim(std::span<const uint8_t> bytes) {
-  std::string error;
-  std::optional<TimFile> tim = SentenceOnFailure(error, [&] { return DecodeTim(bytes); });
-  if (!tim) {
-    TAMROSK2_FUZZ_CHECK(!error.empty(), "a refused file has a reason");
+  auto read = Attempt([&] { return DecodeTim(bytes); });
+  if (!read.value) {
+    TAMROSK2_FUZZ_CHECK(!read.refusal.empty(), "a refused file has a reason");
     return;
   }
-  std::vector<uint8_t> again = EncodeTim(*tim);
-  std::optional<TimFile> back = SentenceOnFailure(error, [&] { return DecodeTim(again); });
-  TAMROSK2_FUZZ_CHECK(back.has_value(), "an encoded file decodes");
-  TAMROSK2_FUZZ_CHECK(back->flags == (tim->flags | (tim->clut ? 8u : 0u)), "the flags return");
-  TAMROSK2_FUZZ_CHECK(back->image.words == tim->image.words, "the image words return");
-  TAMROSK2_FUZZ_CHECK(back->clut.has_value() == tim->clut.has_value(), "the CLUT returns");
-  CheckPlacement(*tim, false);
-  int rows = tim->clut ? std::min<int>(tim->clut->height, 3) : 1;
+  const TimFile& tim = *read.value;
+  std::vector<uint8_t> again = EncodeTim(tim);
+  auto back = Attempt([&] { return DecodeTim(again); });
+  TAMROSK2_FUZZ_CHECK(back.value.has_value(), "an encoded file decodes: " + back.refusal);
+  TAMROSK2_FUZZ_CHECK(back.value->flags == (tim.flags | (tim.clut ? 8u : 0u)), "the flags return");
+  TAMROSK2_FUZZ_CHECK(back.value->image.words == tim.image.words, "the image words return");
+  TAMROSK2_FUZZ_CHECK(back.value->clut.has_value() == tim.clut.has_value(), "the CLUT returns");
+  CheckPlacement(tim, false);
+  int rows = tim.clut ? std::min<int>(tim.clut->height, 3) : 1;
   for (int row = -1; row <= rows; ++row) {
-    std::optional<RgbaImage> image =
-        SentenceOnFailure(error, [&] { return DecodeTimImage(*tim, row); });
+    std::optional<RgbaImage> image = Attempt([&] { return DecodeTimImage(tim, row); }).value;
     if (!image) continue;
     TAMROSK2_FUZZ_CHECK(image->rgba.size() == image->PixelCount() * 4, "whole pixels");
-    TAMROSK2_FUZZ_CHECK(image->width == tim->Width(), "the image's width in texels");
+    TAMROSK2_FUZZ_CHECK(image->width == tim.Width(), "the image's width in texels");
   }
 }
 
+// Small images only: each input must take milliseconds.
+std::string SmallOnly(const PngHeader& header) {
+  return int64_t{header.width} * header.height > 4096 ? "too large" : "";
+}
+
 void AsPng(std::span<const uint8_t> bytes) {
-  std::string error;
-  // Small images only: each input must take milliseconds.
-  std::optional<RgbaImage> image = SentenceOnFailure(error, [&] {
-    return DecodePngRgba(bytes, [](const PngHeader& header) {
-      return int64_t{header.width} * header.height > 4096 ? "too large" : "";
-    });
-  });
+  std::optional<RgbaImage> image = Attempt([&] { return DecodePngRgba(bytes, SmallOnly); }).value;
   if (!image) return;
   TAMROSK2_FUZZ_CHECK(image->rgba.size() == image->PixelCount() * 4, "whole pixels");
   if (image->Indexed()) {
@@ -58,20 +57,20 @@ void AsPng(std::span<const uint8_t> bytes) {
   for (TimDepth depth : {TimDepth::kAuto, TimDepth::k4Bit}) {
     TimEncodeOptions options;
     options.depth = depth;
-    std::optional<TimEncoding> encoding =
-        SentenceOnFailure(error, [&] { return EncodeTimImage(*image, options); });
-    TAMROSK2_FUZZ_CHECK(encoding.has_value(), error);
-    std::optional<RgbaImage> decoded =
-        SentenceOnFailure(error, [&] { return DecodeTimImage(encoding->tim, 0); });
-    TAMROSK2_FUZZ_CHECK(decoded.has_value(), error);
-    TAMROSK2_FUZZ_CHECK(decoded->width == image->width + encoding->paddedTexels, "padded width");
-    if (encoding->quantised) continue;
+    auto encoded = Attempt([&] { return EncodeTimImage(*image, options); });
+    TAMROSK2_FUZZ_CHECK(encoded.value.has_value(), encoded.refusal);
+    const TimEncoding& encoding = *encoded.value;
+    auto decoded = Attempt([&] { return DecodeTimImage(encoding.tim, 0); });
+    TAMROSK2_FUZZ_CHECK(decoded.value.has_value(), decoded.refusal);
+    const RgbaImage& pixels = *decoded.value;
+    TAMROSK2_FUZZ_CHECK(pixels.width == image->width + encoding.paddedTexels, "padded width");
+    if (encoding.quantised) continue;
     // Exact: every pixel decodes to the colour of its word.
     for (int y = 0; y < image->height; ++y) {
       for (int x = 0; x < image->width; ++x) {
         uint8_t want[4];
         ColourToRgba(ColourWord(image->At(x, y), options.alphaThreshold, false), want);
-        TAMROSK2_FUZZ_CHECK(std::equal(want, want + 4, decoded->At(x, y)), "exact colours");
+        TAMROSK2_FUZZ_CHECK(std::equal(want, want + 4, pixels.At(x, y)), "exact colours");
       }
     }
   }

@@ -14,7 +14,7 @@
 #include "tmdtool/render/render.h"
 #include "tmdtool/tim/frame_buffer.h"
 #include "tmdtool/tmd/tmd_file.h"
-#include "tmdtool/util/failure.h"
+#include "tmdtool_outcome.h"
 
 using namespace tamrosk2::tmdtool;
 
@@ -48,12 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ObjFiles obj = ExportObj(file, "fuzz.tmd", "fuzz.mtl");
   TAMROSK2_FUZZ_CHECK(obj.obj.find("mtllib fuzz.mtl\n") != std::string::npos, "an OBJ file");
   for (bool binary : {true, false}) {
-    std::string error;
-    std::optional<GltfExport> gltf = SentenceOnFailure(error, [&] {
+    auto exported = tamrosk2::fuzz::Attempt([&] {
       return ExportGltf(file, kEmpty, {}, GltfOptions{binary, 0.5});
     });
-    TAMROSK2_FUZZ_CHECK(gltf.has_value(), error);
-    std::string_view text(reinterpret_cast<const char*>(gltf->bytes.data()), gltf->bytes.size());
+    TAMROSK2_FUZZ_CHECK(exported.value.has_value(), exported.refusal);
+    const GltfExport& gltf = *exported.value;
+    std::string_view text(reinterpret_cast<const char*>(gltf.bytes.data()), gltf.bytes.size());
     TAMROSK2_FUZZ_CHECK(binary ? text.starts_with("glTF") : nlohmann::json::accept(text),
                         "a whole glTF file");
   }

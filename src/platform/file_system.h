@@ -45,6 +45,11 @@ class FileSystem {
   // What `path` stands for, as KindOf tells it; kNone when it cannot be looked at.
   virtual FileKind KindOf(std::string_view path) = 0;
 
+  // The name under which an existing file or directory of that name is found, as
+  // ResolveExisting finds it (ignoring case where the exact name does not exist); nothing when
+  // there is none.
+  virtual std::optional<std::string> ResolveExisting(std::string_view path) = 0;
+
   // Creates the directory `path` (its parent must exist), as MakeDirectory; false when that
   // fails, an existing directory of that name included.
   virtual bool MakeDirectory(std::string_view path) = 0;

@@ -119,6 +119,11 @@ FileKind MemoryFileSystem::KindOf(std::string_view path) {
   return IsDirectory(absolute) ? FileKind::kDirectory : FileKind::kNone;
 }
 
+std::optional<std::string> MemoryFileSystem::ResolveExisting(std::string_view path) {
+  if (KindOf(path) == FileKind::kNone) return std::nullopt;
+  return Absolute(path);
+}
+
 bool MemoryFileSystem::MakeDirectory(std::string_view path) {
   std::string absolute = Absolute(path);
   std::string parent = absolute.substr(0, std::max<size_t>(absolute.rfind('/'), 1));

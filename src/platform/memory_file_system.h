@@ -58,6 +58,8 @@ class MemoryFileSystem final : public FileSystem {
   bool Delete(std::string_view path) override;
   bool Rename(std::string_view from, std::string_view to) override;
   FileKind KindOf(std::string_view path) override;
+  // The absolute name of a file or directory of exactly that name.
+  std::optional<std::string> ResolveExisting(std::string_view path) override;
   bool MakeDirectory(std::string_view path) override;
   // As the real one, but `created` is given the absolute names.
   bool MakeDirectories(std::string_view path, std::vector<std::string>* created) override;

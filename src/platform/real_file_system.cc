@@ -22,6 +22,9 @@ class RealFileSystem final : public FileSystem {
   bool Delete(std::string_view path) override { return DeleteFile(path); }
   bool Rename(std::string_view from, std::string_view to) override { return RenameFile(from, to); }
   FileKind KindOf(std::string_view path) override { return platform::KindOf(path); }
+  std::optional<std::string> ResolveExisting(std::string_view path) override {
+    return platform::ResolveExisting(path);
+  }
   bool MakeDirectory(std::string_view path) override { return platform::MakeDirectory(path); }
   bool MakeDirectories(std::string_view path, std::vector<std::string>* created) override {
     return platform::MakeDirectories(path, created);

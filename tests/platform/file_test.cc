@@ -61,6 +61,8 @@ TEST(InputFile, FallsBackToACaseInsensitiveLookupLikeWindows) {
   };
   for (const Case& c : cases) {
     auto file = InputFile::Open(c.name);
+    // The file system finds the names as the file layer does.
+    EXPECT_EQ(RealFiles().ResolveExisting(c.name).has_value(), c.expected != nullptr) << c.name;
     if (c.expected == nullptr) {
       EXPECT_FALSE(file) << c.name;
     } else {

@@ -25,6 +25,9 @@ TEST(MemoryFileSystem, NamesAreSeenFromTheWorkingDirectoryWithBackslashesAndDots
   EXPECT_EQ(Head(*ply), "ply");
   EXPECT_TRUE(files.OpenInput("..\\models\\.\\car.ply"));
   EXPECT_FALSE(files.OpenInput("Car.ply"));
+  EXPECT_EQ(files.ResolveExisting("..\\models\\car.ply"), "/models/car.ply");
+  EXPECT_EQ(files.ResolveExisting("/models"), "/models");
+  EXPECT_EQ(files.ResolveExisting("Car.ply"), std::nullopt);  // names are compared exactly
   std::optional<SavedDirectory> saved = files.SaveDirectory();
   ASSERT_TRUE(files.ChangeDirectory("/"));
   ASSERT_TRUE(saved && files.RestoreDirectory(*saved));

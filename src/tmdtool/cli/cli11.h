@@ -3,8 +3,8 @@
 // includes CLI11 builds a few objects of its own (its validators, about ten allocations)
 // before main runs, where a failed allocation would end the program through std::terminate
 // with an abort. The guard below is built before them in every such file: a std::bad_alloc
-// that reaches std::terminate ends the program as every other lack of memory does, with
-// "tmdtool: out of memory" and status 2.
+// that reaches std::terminate ends the program as every other lack of memory does, with the
+// one out-of-memory line (PrintOutOfMemory) and status 2.
 #pragma once
 
 #include <cstdlib>
@@ -18,9 +18,8 @@ namespace tamrosk2::tmdtool {
 // The handler std::terminate called before the guard's: the default one, which aborts.
 inline std::terminate_handler previousTerminateHandler = nullptr;
 
-// std::terminate's handler from the guard on: an uncaught std::bad_alloc ends the run with
-// "tmdtool: out of memory" and status 2, anything else goes to the handler before it. Never
-// returns.
+// std::terminate's handler from the guard on: an uncaught std::bad_alloc ends the run with the
+// out-of-memory line and status 2, anything else goes to the handler before it. Never returns.
 [[noreturn]] inline void EndWithoutMemory() {
   if (std::exception_ptr thrown = std::current_exception()) {
     try {

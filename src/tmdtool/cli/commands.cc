@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "format/ascii.h"
+#include "tmdtool/import/import.h"
 #include "tmdtool/util/failure.h"
 
 namespace tamrosk2::tmdtool {
@@ -49,58 +50,71 @@ const Command kCommands[] = {
     {"dump", "[--json] FILE",
      "the file decoded: header, object table, packets, vertices and normals", 1, 1, "one file",
      DeclareDumpOptions, TakeTmdFile,
-     [](const CommandOptions& o, OutputSink& out, std::string&) { return RunDump(o.tmd, out); }},
+     [](const CommandOptions& o, platform::FileSystem& files, OutputSink& out, std::string&) {
+       return RunDump(o.tmd, files, out);
+     }},
     {"check", "FILE", "every structural rule a loader relies on", 1, 1, "one file", nullptr,
      TakeTmdFile,
-     [](const CommandOptions& o, OutputSink& out, std::string&) { return RunCheck(o.tmd, out); }},
+     [](const CommandOptions& o, platform::FileSystem& files, OutputSink& out, std::string&) {
+       return RunCheck(o.tmd, files, out);
+     }},
     {"obj", "FILE OUT.obj", "Wavefront OBJ, with the colours in OUT.mtl", 2, 2, "two files",
      nullptr, TakeTmdFiles,
-     [](const CommandOptions& o, OutputSink&, std::string& err) { return RunObj(o.tmd, err); }},
+     [](const CommandOptions& o, platform::FileSystem& files, OutputSink&, std::string& err) {
+       return RunObj(o.tmd, files, err);
+     }},
     {"render",
      "FILE OUT.png [--tim FILE.tim]... [--size N|WxH]\n[--view front|side|top|iso] [--spread]",
      "a picture of the model (default 256 x 256, iso); --spread stands the\n"
      "objects side by side",
      2, 2, "two files", DeclareRenderOptions, TakeTmdFiles,
-     [](const CommandOptions& o, OutputSink&, std::string& err) { return RunRender(o.tmd, err); }},
+     [](const CommandOptions& o, platform::FileSystem& files, OutputSink&, std::string& err) {
+       return RunRender(o.tmd, files, err);
+     }},
     {"unlink", "FILE DIR/NAME [--tim FILE.tim]... [--grouped] [--lossy]",
      "RSD sets (DIR/NAME.rsd or DIR/NAME_00.rsd, ...) that tamrosk2 links to\n"
      "FILE again, byte for byte; --grouped makes the groups of tamrosk2 -g,\n"
      "--lossy writes what RSD text cannot say as near as it can",
      2, 2, "two files", DeclareUnlinkOptions, TakeTmdFiles,
-     [](const CommandOptions& o, OutputSink& out, std::string&) { return RunUnlink(o.tmd, out); }},
+     [](const CommandOptions& o, platform::FileSystem& files, OutputSink& out, std::string&) {
+       return RunUnlink(o.tmd, files, out);
+     }},
     {"import",
      "MODEL OUT.rsd [--scale F] [--triangles] [--unlit]\n[--clamp-uv] [--split] [--vram X,Y,W,H]",
      "a glTF, OBJ, FBX or other model as an RSD set (RSD, PLY, MAT, GRP and TIM\n"
      "files) for tamrosk2",
      2, 2, "two files", DeclareImportOptions, TakeImportFiles,
-     [](const CommandOptions& o, OutputSink& out, std::string& err) {
-       return RunImportCommand(o.import, out, err);
+     [](const CommandOptions& o, platform::FileSystem& files, OutputSink& out, std::string&) {
+       import::RunImport(o.import, files, out);
+       return kExitSuccess;
      }},
     {"gltf", "FILE OUT.glb|OUT.gltf [--tim FILE.tim]... [--scale F]",
      "glTF 2.0, one node an object, textures cut from the TIM images given;\n"
      "positions times F",
      2, 2, "two files", DeclareGltfOptions, TakeGltfFiles,
-     [](const CommandOptions& o, OutputSink&, std::string& err) { return RunGltf(o.tmd, err); }},
+     [](const CommandOptions& o, platform::FileSystem& files, OutputSink&, std::string& err) {
+       return RunGltf(o.tmd, files, err);
+     }},
     {"tim",
      "IN.png OUT.tim [--depth 4|8|16|24|auto] [--at X,Y]\n"
      "[--clut-at X,Y] [--dither] [--alpha-threshold N] [--stp]\n[--allow-page-cross]",
      "a TIM image (default auto, at 640,0, CLUT at 0,480)", 2, 2, "two files", DeclareTimOptions,
      TakeTimFiles,
-     [](const CommandOptions& o, OutputSink& out, std::string& err) {
-       RunTimCommand(o.tim, out, err);
+     [](const CommandOptions& o, platform::FileSystem& files, OutputSink& out, std::string& err) {
+       RunTimCommand(o.tim, files, out, err);
        return kExitSuccess;
      }},
     {"png", "IN.tim OUT.png [--clut ROW]", "the TIM image decoded (transparency as alpha 0)", 2, 2,
      "two files", DeclarePngOptions, TakePngFiles,
-     [](const CommandOptions& o, OutputSink& out, std::string&) {
-       RunPngCommand(o.png, out);
+     [](const CommandOptions& o, platform::FileSystem& files, OutputSink& out, std::string&) {
+       RunPngCommand(o.png, files, out);
        return kExitSuccess;
      }},
     {"vram", "FILE.tim... [--display WxH[@X,Y]]... [--png OUT.png]",
      "where images and CLUTs lie, what overlaps, a map", 1, kAny, "one TIM file or more",
      DeclareVramOptions, TakeVramFiles,
-     [](const CommandOptions& o, OutputSink& out, std::string&) {
-       return RunVramCommand(o.vram, out);
+     [](const CommandOptions& o, platform::FileSystem& files, OutputSink& out, std::string&) {
+       return RunVramCommand(o.vram, files, out);
      }},
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "tmdtool/cli/command_options.h"
 #include "tmdtool/util/output_sink.h"
 
@@ -26,9 +27,10 @@ struct Command {
   // Moves the files (as many as it takes) into its options. Throws Failure (status 2) for
   // files that do not do, such as an output of a kind it cannot write.
   void (*take)(CommandOptions& options);
-  // Runs it (see tmd_commands.h and texture_commands.h). Returns the exit status; throws
-  // Failure when it cannot do its work.
-  int (*run)(const CommandOptions& options, OutputSink& out, std::string& err);
+  // Runs it on the files of `files` (see tmd_commands.h, texture_commands.h and
+  // import/import.h). Returns the exit status; throws Failure when it cannot do its work.
+  int (*run)(const CommandOptions& options, platform::FileSystem& files, OutputSink& out,
+             std::string& err);
 };
 
 // The command of that name, or null. Never fails.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "tmdtool/cli/tool.h"
 #include "tmdtool/util/failure.h"
 #include "tmdtool/util/memory_watch.h"
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
   try {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string err;
-    int status = tamrosk2::tmdtool::RunTool(args, out, err);
+    int status = tamrosk2::tmdtool::RunTool(args, tamrosk2::platform::RealFiles(), out, err);
     bool written = out.Flush();
     std::fwrite(err.data(), 1, err.size(), stderr);
     std::fflush(stderr);

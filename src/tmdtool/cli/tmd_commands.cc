@@ -6,7 +6,6 @@
 #include "tmdtool/export/gltf_export.h"
 #include "tmdtool/export/obj_export.h"
 #include "tmdtool/image/png_codec.h"
-#include "tmdtool/import/import.h"
 #include "tmdtool/inspect/checker.h"
 #include "tmdtool/inspect/dump.h"
 #include "tmdtool/tim/frame_buffer.h"
@@ -15,8 +14,8 @@
 #include "tmdtool/unlink/set_writer.h"
 #include "tmdtool/unlink/unlink.h"
 #include "tmdtool/util/failure.h"
+#include "tmdtool/util/file_io.h"
 #include "tmdtool/util/text_format.h"
-#include "tmdtool/util/whole_files.h"
 
 namespace tamrosk2::tmdtool {
 namespace {
@@ -24,7 +23,8 @@ namespace {
 // The TMD file a command reads, whole.
 struct InputTmd {
   // Throws Failure (status 2) for a file that cannot be read.
-  explicit InputTmd(const std::string& path) : bytes(ReadInputFile(path)), file(bytes) {}
+  InputTmd(platform::FileSystem& files, const std::string& path)
+      : bytes(ReadInputFile(files, path)), file(bytes) {}
   InputTmd(const InputTmd&) = delete;
   InputTmd& operator=(const InputTmd&) = delete;
 
@@ -60,11 +60,12 @@ bool HasTexturedPackets(const TmdFile& file) {
 
 // Reads the TIM images given into `frameBuffer` and returns them; `drawn` says whether
 // textured packets left without one are drawn (render) or exported (gltf) in their colours.
-std::vector<TimFile> LoadTims(const TmdCommandOptions& options, const TmdFile& file,
-                              FrameBuffer& frameBuffer, bool drawn, std::string& err) {
+std::vector<TimFile> LoadTims(const TmdCommandOptions& options, platform::FileSystem& files,
+                              const TmdFile& file, FrameBuffer& frameBuffer, bool drawn,
+                              std::string& err) {
   std::vector<TimFile> tims;
   for (const std::string& name : options.tims) {
-    std::vector<uint8_t> bytes = ReadInputFile(name);
+    std::vector<uint8_t> bytes = ReadInputFile(files, name);
     tims.push_back(WithContext(name + ": not a TIM image that can be loaded: ", "",
                                [&] { return DecodeTim(bytes); }));
     LoadTim(tims.back(), frameBuffer);
@@ -94,8 +95,8 @@ Failure Differences(const TmdCommandOptions& options, const UnlinkResult& result
 
 }  // namespace
 
-int RunDump(const TmdCommandOptions& options, OutputSink& out) {
-  InputTmd input(options.input);
+int RunDump(const TmdCommandOptions& options, platform::FileSystem& files, OutputSink& out) {
+  InputTmd input(files, options.input);
   const TmdFile& file = input.file;
   if (file.addresses().addresses && !file.addresses().resolved) {
     throw Failure{kExitFailedCheck, options.input + ": " + kUnresolvedAddresses};
@@ -110,76 +111,64 @@ int RunDump(const TmdCommandOptions& options, OutputSink& out) {
   return kExitSuccess;
 }
 
-int RunCheck(const TmdCommandOptions& options, OutputSink& out) {
-  CheckReport report = CheckTmd(ReadInputFile(options.input));
+int RunCheck(const TmdCommandOptions& options, platform::FileSystem& files, OutputSink& out) {
+  CheckReport report = CheckTmd(ReadInputFile(files, options.input));
   out.Write(options.input + ": " + FormatReport(report));
   return report.Passed() ? kExitSuccess : kExitFailedCheck;
 }
 
-int RunObj(const TmdCommandOptions& options, std::string& err) {
-  InputTmd input(options.input);
+int RunObj(const TmdCommandOptions& options, platform::FileSystem& files, std::string& err) {
+  InputTmd input(files, options.input);
   RequirePasses(input.file, options.input, err);
   std::string mtlPath = MtlPathFor(options.output);
-  ObjFiles files = ExportObj(input.file, BaseName(options.input), BaseName(mtlPath));
-  const OutputBytes outputs[] = {{options.output, files.obj}, {mtlPath, files.mtl}};
-  WriteOutputFiles(outputs);
+  ObjFiles obj = ExportObj(input.file, BaseName(options.input), BaseName(mtlPath));
+  const OutputBytes outputs[] = {{options.output, obj.obj}, {mtlPath, obj.mtl}};
+  WriteOutputFiles(files, outputs);
   return kExitSuccess;
 }
 
-int RunRender(const TmdCommandOptions& options, std::string& err) {
-  InputTmd input(options.input);
+int RunRender(const TmdCommandOptions& options, platform::FileSystem& files, std::string& err) {
+  InputTmd input(files, options.input);
   RequirePasses(input.file, options.input, err);
   FrameBuffer frameBuffer;
-  LoadTims(options, input.file, frameBuffer, true, err);
-  WritePngFile(options.output, Render(input.file, frameBuffer, options.render));
+  LoadTims(options, files, input.file, frameBuffer, true, err);
+  WritePngFile(files, options.output, Render(input.file, frameBuffer, options.render));
   return kExitSuccess;
 }
 
-int RunGltf(const TmdCommandOptions& options, std::string& err) {
-  InputTmd input(options.input);
+int RunGltf(const TmdCommandOptions& options, platform::FileSystem& files, std::string& err) {
+  InputTmd input(files, options.input);
   RequirePasses(input.file, options.input, err);
   FrameBuffer frameBuffer;
-  std::vector<TimFile> tims = LoadTims(options, input.file, frameBuffer, false, err);
+  std::vector<TimFile> tims = LoadTims(options, files, input.file, frameBuffer, false, err);
   GltfExport gltf = WithContext(options.output + ": cannot be encoded: ", "", [&] {
     return ExportGltf(input.file, frameBuffer, tims,
                       GltfOptions{options.binaryGltf, options.scale});
   });
   for (const std::string& note : gltf.notes) AddNote(err, note);
-  WriteOutputFile(options.output, gltf.bytes);
+  WriteOutputFile(files, options.output, gltf.bytes);
   return kExitSuccess;
 }
 
-int RunUnlink(const TmdCommandOptions& options, OutputSink& out) {
-  std::vector<uint8_t> bytes = ReadInputFile(options.input);
+int RunUnlink(const TmdCommandOptions& options, platform::FileSystem& files, OutputSink& out) {
+  std::vector<uint8_t> bytes = ReadInputFile(files, options.input);
   size_t slash = options.output.find_last_of("/\\");
   std::string directory = slash == std::string::npos ? "" : options.output.substr(0, slash);
   if (slash == 0) directory = "/";
   UnlinkOptions unlink;
   unlink.stem = slash == std::string::npos ? options.output : options.output.substr(slash + 1);
   unlink.grouped = options.grouped;
-  for (const std::string& tim : options.tims) unlink.tims.push_back({tim, ReadInputFile(tim)});
-  UnlinkResult result = Unlink(bytes, unlink);
-  if (!result.fault.empty()) {
-    throw Failure{result.usageFault ? kExitUsageOrIo : kExitFailedCheck,
-                  options.input + ": " + result.fault + "; nothing is written"};
+  for (const std::string& tim : options.tims) {
+    unlink.tims.push_back({tim, ReadInputFile(files, tim)});
   }
+  UnlinkResult result = WithContext(options.input + ": ", "; nothing is written",
+                                    [&] { return Unlink(bytes, unlink); });
   if (!result.differences.empty() && !options.lossy) throw Differences(options, result);
   // The report is made first: once the files are written nothing may run out of memory.
   std::string report = UnlinkReport(result, options.input, directory, options.grouped);
-  std::string error;
-  if (!WriteSetFiles(directory, SetFiles(result.sets, result.tims), error)) {
-    throw Failure{kExitUsageOrIo, error + "; nothing is written"};
-  }
+  std::vector<SetFile> setFiles = SetFiles(result.sets, result.tims);
+  WithContext("", "; nothing is written", [&] { WriteSetFiles(files, directory, setFiles); });
   out.Write(report);
-  return kExitSuccess;
-}
-
-int RunImportCommand(const import::ImportOptions& options, OutputSink& out, std::string& err) {
-  std::string report, messages;
-  int status = import::RunImport(options, report, messages);
-  out.Write(report);
-  if (status != kExitSuccess) throw FailureFromMessages(status, messages);
-  err += messages;
   return kExitSuccess;
 }
 

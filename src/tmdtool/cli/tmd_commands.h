@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The commands of tmdtool that read a TMD file (dump, check, obj, render, unlink, gltf) and
-// the import command. Each writes its results on `out` and its notes on `err`, returns the
-// exit status, and throws Failure (util/failure.h) when it cannot do its work: status 1 for a
-// file that fails a check or a model that cannot be imported, 2 for a file that cannot be read
-// or written. No output file is left behind then: files are only ever given their names whole.
+// The commands of tmdtool that read a TMD file (dump, check, obj, render, unlink, gltf). Each
+// reads and writes its files through `files`, writes its results on `out` and its notes on
+// `err`, returns the exit status, and throws Failure (util/failure.h) when it cannot do its
+// work: status 1 for a file that fails a check, 2 for a file that cannot be read or written.
+// No output file is left behind then: files are only ever given their names whole.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "tmdtool/import/options.h"
+#include "platform/file_system.h"
 #include "tmdtool/render/render.h"
 #include "tmdtool/util/output_sink.h"
 
@@ -29,22 +29,19 @@ struct TmdCommandOptions {
 
 // Writes the dump as it goes; status 0. Throws Failure (1) when parts of the file lie outside
 // it or its addresses cannot be read as offsets.
-int RunDump(const TmdCommandOptions& options, OutputSink& out);
+int RunDump(const TmdCommandOptions& options, platform::FileSystem& files, OutputSink& out);
 
 // Writes every finding; status 0, or 1 when the file fails the checks.
-int RunCheck(const TmdCommandOptions& options, OutputSink& out);
+int RunCheck(const TmdCommandOptions& options, platform::FileSystem& files, OutputSink& out);
 
 // The commands that take only a file that passes the checks: its errors go to `err`, and the
 // Failure (1) says that nothing is written. Each returns status 0.
-int RunObj(const TmdCommandOptions& options, std::string& err);
-int RunRender(const TmdCommandOptions& options, std::string& err);
-int RunGltf(const TmdCommandOptions& options, std::string& err);
+int RunObj(const TmdCommandOptions& options, platform::FileSystem& files, std::string& err);
+int RunRender(const TmdCommandOptions& options, platform::FileSystem& files, std::string& err);
+int RunGltf(const TmdCommandOptions& options, platform::FileSystem& files, std::string& err);
 
 // Writes the RSD sets and the report; status 0. Throws Failure (1) for a file that RSD text
 // cannot say without --lossy, or that cannot be unlinked at all.
-int RunUnlink(const TmdCommandOptions& options, OutputSink& out);
-
-// import::RunImport, its report on `out`; status 0. Throws its failure as a Failure.
-int RunImportCommand(const import::ImportOptions& options, OutputSink& out, std::string& err);
+int RunUnlink(const TmdCommandOptions& options, platform::FileSystem& files, OutputSink& out);
 
 }  // namespace tamrosk2::tmdtool

@@ -6,14 +6,15 @@
 
 namespace tamrosk2::tmdtool {
 
-int RunTool(const std::vector<std::string>& args, OutputSink& out, std::string& err) {
+int RunTool(const std::vector<std::string>& args, platform::FileSystem& files, OutputSink& out,
+            std::string& err) {
   try {
     CommandLine line = ParseCommandLine(args);
     if (line.command == nullptr) {
       out.Write(line.text);
       return kExitSuccess;
     }
-    return line.command->run(line.options, out, err);
+    return line.command->run(line.options, files, out, err);
   } catch (const Failure& failure) {
     err += MessageLines(failure.sentence);
     return failure.exitStatus;

@@ -44,9 +44,4 @@ RgbaImage DecodeJpegRgba(std::span<const uint8_t> bytes, const JpegAccept& accep
   return image;
 }
 
-std::optional<RgbaImage> DecodeJpegRgba(std::span<const uint8_t> bytes, const JpegAccept& accept,
-                                        std::string& error) {
-  return SentenceOnFailure(error, [&] { return DecodeJpegRgba(bytes, accept); });
-}
-
 }  // namespace tamrosk2::tmdtool

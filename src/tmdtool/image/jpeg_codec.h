@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <span>
 #include <string>
 
@@ -22,10 +21,5 @@ bool LooksLikeJpeg(std::span<const uint8_t> bytes);
 // std::bad_alloc when memory runs out.
 using JpegAccept = std::function<std::string(int, int)>;
 RgbaImage DecodeJpegRgba(std::span<const uint8_t> bytes, const JpegAccept& accept);
-
-// DecodeJpegRgba for the callers that take a failure as a sentence: nullopt with the sentence
-// in `error`.
-std::optional<RgbaImage> DecodeJpegRgba(std::span<const uint8_t> bytes, const JpegAccept& accept,
-                                        std::string& error);
 
 }  // namespace tamrosk2::tmdtool

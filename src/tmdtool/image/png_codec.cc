@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "tmdtool/util/failure.h"
-#include "tmdtool/util/whole_files.h"
+#include "tmdtool/util/file_io.h"
 
 namespace tamrosk2::tmdtool {
 
@@ -99,10 +99,10 @@ std::vector<uint8_t> Encode(int width, int height, int channels, const uint8_t* 
   throw Failure{kExitUsageOrIo, session.message};
 }
 
-// Encodes with `encode` and writes the bytes to `path`.
+// Encodes with `encode` and writes the bytes to `path` in `files`.
 template <typename Encode>
-void WriteEncoded(const std::string& path, Encode&& encode) {
-  WriteOutputFile(path, WithContext("the picture cannot be encoded: ", "", encode));
+void WriteEncoded(platform::FileSystem& files, const std::string& path, Encode&& encode) {
+  WriteOutputFile(files, path, WithContext("the picture cannot be encoded: ", "", encode));
 }
 
 // The decoders use libpng's simplified interface, which allocates with malloc and reports
@@ -186,11 +186,6 @@ RgbaImage DecodePngRgba(std::span<const uint8_t> bytes, const PngAccept& accept)
   return out;
 }
 
-std::optional<RgbaImage> DecodePngRgba(std::span<const uint8_t> bytes, const PngAccept& accept,
-                                       std::string& error) {
-  return SentenceOnFailure(error, [&] { return DecodePngRgba(bytes, accept); });
-}
-
 Picture DecodePng(std::span<const uint8_t> bytes) {
   PngReading reading(bytes);
   png_image& image = reading.image;
@@ -211,12 +206,12 @@ Picture DecodePng(std::span<const uint8_t> bytes) {
   return picture;
 }
 
-void WritePngFile(const std::string& path, const Picture& picture) {
-  WriteEncoded(path, [&] { return EncodePng(picture); });
+void WritePngFile(platform::FileSystem& files, const std::string& path, const Picture& picture) {
+  WriteEncoded(files, path, [&] { return EncodePng(picture); });
 }
 
-void WritePngFile(const std::string& path, const RgbaImage& image) {
-  WriteEncoded(path, [&] { return EncodePngRgba(image); });
+void WritePngFile(platform::FileSystem& files, const std::string& path, const RgbaImage& image) {
+  WriteEncoded(files, path, [&] { return EncodePngRgba(image); });
 }
 
 }  // namespace tamrosk2::tmdtool

@@ -8,11 +8,11 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "tmdtool/image/picture.h"
 #include "tmdtool/image/rgba_image.h"
 
@@ -39,19 +39,14 @@ struct PngHeader {
 using PngAccept = std::function<std::string(const PngHeader&)>;
 RgbaImage DecodePngRgba(std::span<const uint8_t> bytes, const PngAccept& accept);
 
-// DecodePngRgba for the callers that take a failure as a sentence: nullopt with the sentence
-// in `error`.
-std::optional<RgbaImage> DecodePngRgba(std::span<const uint8_t> bytes, const PngAccept& accept,
-                                       std::string& error);
-
 // The image as the bytes of an 8-bit PNG file: RGB when every pixel is opaque, else RGBA.
 // Throws Failure (status 2) with libpng's reason when libpng cannot encode it.
 std::vector<uint8_t> EncodePngRgba(const RgbaImage& image);
 
-// The picture or image written to `path` as a PNG file, whole or not at all (util/whole_files).
-// Throws Failure (status 2) when it cannot be encoded ("the picture cannot be encoded: " and
-// libpng's reason) or the file cannot be written.
-void WritePngFile(const std::string& path, const Picture& picture);
-void WritePngFile(const std::string& path, const RgbaImage& image);
+// The picture or image written to `path` in `files` as a PNG file, whole or not at all
+// (util/file_io). Throws Failure (status 2) when it cannot be encoded ("the picture cannot be
+// encoded: " and libpng's reason) or the file cannot be written.
+void WritePngFile(platform::FileSystem& files, const std::string& path, const Picture& picture);
+void WritePngFile(platform::FileSystem& files, const std::string& path, const RgbaImage& image);
 
 }  // namespace tamrosk2::tmdtool

@@ -12,7 +12,9 @@
 #include <utility>
 
 #include "platform/file.h"
+#include "tmdtool/import/assimp_files.h"
 #include "tmdtool/import/options.h"
+#include "tmdtool/util/failure.h"
 #include "tmdtool/util/memory_watch.h"
 #include "tmdtool/util/text_format.h"
 
@@ -107,7 +109,7 @@ class Reader {
     for (unsigned i = 0; i < scene_.mNumMaterials; ++i) ReadMaterial(*scene_.mMaterials[i]);
     if (model_.materials.empty()) model_.materials.push_back({});
     const aiNode* root = scene_.mRootNode;
-    if (root == nullptr) throw ImportError(path_ + ": the scene has no nodes");
+    if (root == nullptr) throw Failure{kExitFailedCheck, path_ + ": the scene has no nodes"};
     if (root->mNumMeshes > 0) {
       model_.topLevelNames.push_back(NodeName(*root, 0));
       VisitNode(*root, root_, 0);
@@ -138,7 +140,7 @@ class Reader {
 
   Colour ColourOf(const aiColor4D& c) const {
     if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b)) {
-      throw ImportError(path_ + ": a colour is not a finite number");
+      throw Failure{kExitFailedCheck, path_ + ": a colour is not a finite number"};
     }
     if (linearColours_) return {LinearToSrgb(c.r), LinearToSrgb(c.g), LinearToSrgb(c.b)};
     return {std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f)};
@@ -175,8 +177,9 @@ class Reader {
     const aiTexture* embedded = scene_.GetEmbeddedTexture(name.c_str());
     if (embedded != nullptr) {
       if (embedded->mHeight != 0 || embedded->pcData == nullptr) {
-        throw ImportError(path_ + ": texture \"" + name +
-                          "\" is not held as a PNG or JPEG file, which is all that can be read");
+        throw Failure{kExitFailedCheck,
+                      path_ + ": texture \"" + name +
+                          "\" is not held as a PNG or JPEG file, which is all that can be read"};
       }
       const uint8_t* data = reinterpret_cast<const uint8_t*>(embedded->pcData);
       texture.bytes.assign(data, data + embedded->mWidth);
@@ -243,7 +246,8 @@ class Reader {
       const aiFace& face = mesh.mFaces[f];
       for (unsigned k = 0; k < face.mNumIndices; ++k) {
         if (face.mIndices[k] >= count) {
-          throw ImportError(path_ + ": mesh \"" + out.name + "\" names a vertex it does not have");
+          throw Failure{kExitFailedCheck,
+                        path_ + ": mesh \"" + out.name + "\" names a vertex it does not have"};
         }
       }
       std::vector<uint32_t>* list = face.mNumIndices == 3   ? &out.triangles
@@ -257,8 +261,8 @@ class Reader {
         uint32_t index = face.mIndices[k];
         if (!Finite(mesh.mVertices[index]) || !std::isfinite(out.positions[index].x) ||
             !std::isfinite(out.positions[index].y) || !std::isfinite(out.positions[index].z)) {
-          throw ImportError(path_ + ": mesh \"" + out.name +
-                            "\" has a coordinate that is not a finite number");
+          throw Failure{kExitFailedCheck, path_ + ": mesh \"" + out.name +
+                                              "\" has a coordinate that is not a finite number"};
         }
         list->push_back(index);
       }
@@ -280,19 +284,20 @@ class Reader {
 
 }  // namespace
 
-SourceModel ReadModel(const std::string& path) {
-  // Assimp opens the file itself; the file layer refuses directories and devices first, which
-  // would never end.
-  if (!platform::InputFile::Open(path)) throw ImportError(path + ": cannot be opened", 2);
+SourceModel ReadModel(platform::FileSystem& files, const std::string& path) {
+  // The file system refuses directories and devices, which would never end, before Assimp
+  // opens the file again through it by its exact name.
+  if (!files.OpenInput(path)) throw Failure{kExitUsageOrIo, path + ": cannot be opened"};
   Assimp::Importer importer;
+  importer.SetIOHandler(AssimpFiles(files).release());
   const unsigned steps =
       aiProcess_Triangulate | aiProcess_FlipUVs | aiProcess_ValidateDataStructure;
   const aiScene* scene = importer.ReadFile(platform::NativePath(path), steps);
   if (scene == nullptr) {
     // Assimp catches every exception, a failed allocation's included.
     if (MemoryRanOut()) throw std::bad_alloc();
-    throw ImportError(path + ": not a model file that can be read (" +
-                      std::string(importer.GetErrorString()) + ")");
+    throw Failure{kExitFailedCheck, path + ": not a model file that can be read (" +
+                                        std::string(importer.GetErrorString()) + ")"};
   }
   SourceModel model = Reader(*scene, path).Read();
   return model;

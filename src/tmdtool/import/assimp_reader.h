@@ -5,14 +5,15 @@
 
 #include <string>
 
+#include "platform/file_system.h"
 #include "tmdtool/import/model.h"
 
 namespace tamrosk2::tmdtool::import {
 
-// Reads the model file at `path` with its node transforms applied, Y up and, for FBX, in
-// metres. Throws ImportError for a file that cannot be opened (status 2), that Assimp cannot
-// read, or whose scene holds nothing to draw, a coordinate that is not a finite number
-// included (status 1).
-SourceModel ReadModel(const std::string& path);
+// Reads the model file at `path` in `files` (with the files it names) with its node transforms
+// applied, Y up and, for FBX, in metres. Throws Failure (util/failure.h) for a file that cannot
+// be opened (status 2), that Assimp cannot read, or whose scene holds nothing to draw, a
+// coordinate that is not a finite number included (status 1).
+SourceModel ReadModel(platform::FileSystem& files, const std::string& path);
 
 }  // namespace tamrosk2::tmdtool::import

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "tmdtool/import/passes.h"
+#include "tmdtool/util/failure.h"
 #include "tmdtool/util/geometry.h"
 #include "tmdtool/util/text_format.h"
 
@@ -122,10 +123,11 @@ class Builder {
     Vec3<double> at = Cast<double>(HalfTurnAboutX(p)) * scale_;
     for (double c : {at.x, at.y, at.z}) {
       if (std::lround(c) > kInt16Max || std::lround(c) < -kInt16Max - 1) {
-        throw ImportError("mesh \"" + mesh.name + "\": a coordinate becomes " + FormatSixDigits(c) +
+        throw Failure{kExitFailedCheck,
+                      "mesh \"" + mesh.name + "\": a coordinate becomes " + FormatSixDigits(c) +
                           " at scale " + FormatSixDigits(scale_) +
                           ", outside -32768..32767; the largest scale that fits is " +
-                          FormatSixDigits(FittingScale(MaxAbsCoordinate(source_))));
+                          FormatSixDigits(FittingScale(MaxAbsCoordinate(source_)))};
       }
     }
     Int3 v = {Coordinate(at.x), Coordinate(at.y), Coordinate(at.z)};
@@ -160,19 +162,20 @@ class Builder {
         const Vec2& uv = mesh.uvs[idx[k]];
         values[k] = axis == 0 ? uv.u : uv.v;
         if (!std::isfinite(values[k])) {
-          throw ImportError("mesh \"" + mesh.name +
-                            "\": a texture coordinate is not a finite number");
+          throw Failure{kExitFailedCheck,
+                        "mesh \"" + mesh.name + "\": a texture coordinate is not a finite number"};
         }
         low = std::min(low, values[k]);
         high = std::max(high, values[k]);
       }
       double repeat = std::floor(low + kRepeatSlack);
       if (high - repeat > 1 + kRepeatSlack && !options_.clampUv) {
-        throw ImportError("mesh \"" + mesh.name + "\": triangle " + std::to_string(face) +
+        throw Failure{kExitFailedCheck,
+                      "mesh \"" + mesh.name + "\": triangle " + std::to_string(face) +
                           " spans more than one repeat of its texture (" +
                           (axis == 0 ? "u" : "v, from the image's top row,") + " from " +
                           FormatSixDigits(low) + " to " + FormatSixDigits(high) +
-                          "); --clamp-uv clamps such faces");
+                          "); --clamp-uv clamps such faces"};
       }
       if (high - repeat > 1 + kRepeatSlack) repeat = 0;  // clamped as it is
       int size = axis == 0 ? texture.width : texture.height;
@@ -191,7 +194,8 @@ class Builder {
     const TargetTexture* texture =
         surface.texture >= 0 ? &target_.textures[size_t(surface.texture)] : nullptr;
     if (texture != nullptr && mesh.uvs.empty()) {
-      throw ImportError("mesh \"" + mesh.name + "\" is textured but has no texture coordinates");
+      throw Failure{kExitFailedCheck,
+                    "mesh \"" + mesh.name + "\" is textured but has no texture coordinates"};
     }
     Primitive primitive;
     primitive.surface = surfaceId;
@@ -216,8 +220,8 @@ class Builder {
         FaceNormal(Cast<double>(mesh.positions[idx[0]]), Cast<double>(mesh.positions[idx[1]]),
                    Cast<double>(mesh.positions[idx[2]]));
     if (face == Vec3<double>{}) {
-      throw ImportError("mesh \"" + mesh.name + "\": triangle " + std::to_string(f) +
-                        " has no area (its corners lie on one line)");
+      throw Failure{kExitFailedCheck, "mesh \"" + mesh.name + "\": triangle " + std::to_string(f) +
+                                          " has no area (its corners lie on one line)"};
     }
     const Surface& surface = target_.surfaces[primitive.surface];
     primitive.shape = Shape::kTriangle;
@@ -284,18 +288,23 @@ class Builder {
 
 double ChooseScale(const SourceModel& model, const ImportOptions& options) {
   double largest = MaxAbsCoordinate(model);
-  if (!std::isfinite(largest)) throw ImportError("a coordinate is not a finite number");
+  if (!std::isfinite(largest)) {
+    throw Failure{kExitFailedCheck, "a coordinate is not a finite number"};
+  }
   if (!options.scale) {
     double scale = largest > 0 ? kFitSize / largest : 1;
-    if (!std::isfinite(scale)) throw ImportError("the model's coordinates are too small to scale");
+    if (!std::isfinite(scale)) {
+      throw Failure{kExitFailedCheck, "the model's coordinates are too small to scale"};
+    }
     return scale;
   }
   double scale = *options.scale;
   if (std::lround(largest * scale) > kInt16Max) {
-    throw ImportError("at scale " + FormatSixDigits(scale) + " the largest coordinate, " +
-                      FormatSixDigits(largest) + ", becomes " + FormatSixDigits(largest * scale) +
-                      ", outside -32768..32767; the largest scale that fits is " +
-                      FormatSixDigits(FittingScale(largest)));
+    throw Failure{kExitFailedCheck, "at scale " + FormatSixDigits(scale) +
+                                        " the largest coordinate, " + FormatSixDigits(largest) +
+                                        ", becomes " + FormatSixDigits(largest * scale) +
+                                        ", outside -32768..32767; the largest scale that fits is " +
+                                        FormatSixDigits(FittingScale(largest))};
   }
   return scale;
 }

@@ -2,12 +2,12 @@
 #include "tmdtool/import/import.h"
 
 #include "format/rsd_text.h"
-#include "platform/file.h"
 #include "tmdtool/import/assimp_reader.h"
 #include "tmdtool/import/output_files.h"
 #include "tmdtool/import/passes.h"
 #include "tmdtool/import/rsd_lines.h"
 #include "tmdtool/import/textures.h"
+#include "tmdtool/util/failure.h"
 #include "tmdtool/util/text_format.h"
 
 namespace tamrosk2::tmdtool::import {
@@ -28,13 +28,13 @@ OutputNames NamesFor(const std::string& output) {
   if (names.stem.size() >= 4 && LowerAscii(names.stem.substr(names.stem.size() - 4)) == ".rsd") {
     names.stem.resize(names.stem.size() - 4);
   }
-  if (names.stem.empty()) throw ImportError(output + ": names no RSD file", 2);
+  if (names.stem.empty()) throw Failure{kExitUsageOrIo, output + ": names no RSD file"};
   names.fileStem = names.stem;
   for (char& c : names.fileStem) {
     if (c == '#' || static_cast<unsigned char>(c) < 0x20) c = '_';
   }
   // An RSD line holds 511 characters: "TEX[n]=" and the name must fit.
-  if (names.fileStem.size() > 400) throw ImportError(output + ": the name is too long", 2);
+  if (names.fileStem.size() > 400) throw Failure{kExitUsageOrIo, output + ": the name is too long"};
   return names;
 }
 
@@ -60,8 +60,8 @@ struct Converted {
   std::vector<std::string> notes;
 };
 
-Converted ReadAndConvert(const ImportOptions& options) {
-  SourceModel source = ReadModel(options.model);
+Converted ReadAndConvert(platform::FileSystem& files, const ImportOptions& options) {
+  SourceModel source = ReadModel(files, options.model);
   Converted model;
   model.notes = source.notes;
   size_t drawable = 0;
@@ -69,10 +69,12 @@ Converted ReadAndConvert(const ImportOptions& options) {
     for (const SourceMesh& mesh : group.meshes)
       drawable += mesh.triangles.size() + mesh.lines.size();
   }
-  if (drawable == 0) throw ImportError(options.model + ": the scene holds no faces and no lines");
+  if (drawable == 0) {
+    throw Failure{kExitFailedCheck, options.model + ": the scene holds no faces and no lines"};
+  }
   model.scale = ChooseScale(source, options);
   std::vector<TargetTexture> textures =
-      ConvertTextures(source, options, model.textures, model.notes);
+      ConvertTextures(files, source, options, model.textures, model.notes);
   model.target = BuildTarget(source, model.scale, std::move(textures), options, model.notes);
   source = SourceModel();  // the memory goes back before the next copies
   if (!options.triangles) MergeQuadrilaterals(model.target);
@@ -136,11 +138,12 @@ std::vector<PlannedFile> PlanFiles(const OutputNames& names, const std::vector<R
 }
 
 // A Stanford PLY model imported as OUT.rsd would be replaced by OUT.ply.
-void RefuseReplacingModel(const std::vector<PlannedFile>& files, const std::string& model) {
-  for (const PlannedFile& file : files) {
-    if (platform::SameExistingFile(file.path, model)) {
-      throw ImportError(file.path + ": is the model file itself, which the import would replace",
-                        2);
+void RefuseReplacingModel(platform::FileSystem& files, const std::vector<PlannedFile>& planned,
+                          const std::string& model) {
+  for (const PlannedFile& file : planned) {
+    if (files.SameExistingFile(file.path, model)) {
+      throw Failure{kExitUsageOrIo,
+                    file.path + ": is the model file itself, which the import would replace"};
     }
   }
 }
@@ -168,39 +171,29 @@ std::string Report(const ImportOptions& options, const Converted& model,
   return out;
 }
 
-void Import(const ImportOptions& options, std::string& out) {
+}  // namespace
+
+void RunImport(const ImportOptions& options, platform::FileSystem& files, OutputSink& out) {
   OutputNames names = NamesFor(options.output);
-  Converted model = ReadAndConvert(options);
+  Converted model = ReadAndConvert(files, options);
   std::vector<RsdSet> sets = MakeSets(model.target, options, names);
   std::vector<TargetTexture> textures = std::move(model.target.textures);
   model.target = TargetModel();
   std::vector<std::string> timNames = TimNames(textures, names);
   std::vector<std::string> rsdPaths;
-  std::vector<PlannedFile> files = PlanFiles(names, sets, textures, timNames, rsdPaths);
-  RefuseReplacingModel(files, options.model);
+  std::vector<PlannedFile> planned = PlanFiles(names, sets, textures, timNames, rsdPaths);
+  RefuseReplacingModel(files, planned, options.model);
   // Removed again, the deepest first, when the import does not complete.
-  MadeDirectories made;
-  if (!names.directory.empty() && !platform::MakeDirectories(names.directory, &made.names)) {
-    throw ImportError(names.directory + ": the directory cannot be created", 2);
+  MadeDirectories made(files);
+  if (!names.directory.empty() && !files.MakeDirectories(names.directory, &made.names)) {
+    throw Failure{kExitUsageOrIo, names.directory + ": the directory cannot be created"};
   }
-  // The report is made first: once the files are written nothing may run out of memory.
+  // The report is made first: once the files are written nothing may run out of memory, and
+  // the sink takes it without any.
   std::string report = Report(options, model, sets, rsdPaths);
-  out.reserve(out.size() + report.size());
-  WriteOutputFiles(files);
+  WriteOutputFiles(files, planned);
   made.keep = true;
-  out += report;
-}
-
-}  // namespace
-
-int RunImport(const ImportOptions& options, std::string& out, std::string& err) {
-  try {
-    Import(options, out);
-  } catch (const ImportError& error) {
-    err += "tmdtool: " + std::string(error.what()) + "\n";
-    return error.status();
-  }
-  return 0;
+  out.Write(report);
 }
 
 bool ImporterBuilt() { return true; }

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What `tmdtool import` is asked to do, and the one way its passes fail.
+// What `tmdtool import` is asked to do.
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "tmdtool/tim/placement.h"
@@ -23,18 +22,5 @@ struct ImportOptions {
 
 // The default scale makes the largest coordinate this long.
 inline constexpr double kFitSize = 1024;
-
-// A fault in the model or its files: `message` is one sentence for the user, `status` the
-// exit status (1 for a model that cannot be imported, 2 for a file that cannot be read or
-// written).
-class ImportError : public std::runtime_error {
- public:
-  ImportError(const std::string& message, int status = 1)
-      : std::runtime_error(message), status_(status) {}
-  int status() const { return status_; }
-
- private:
-  int status_;
-};
 
 }  // namespace tamrosk2::tmdtool::import

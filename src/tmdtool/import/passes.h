@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The passes of an import, in the order they run: each takes the model as the one before left
-// it. They throw ImportError for a model that cannot be imported.
+// it. They throw Failure (util/failure.h, status 1) for a model that cannot be imported.
 #pragma once
 
 #include <string>

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -10,6 +11,7 @@
 #include "tmdtool/image/png_codec.h"
 #include "tmdtool/tim/frame_packer.h"
 #include "tmdtool/tim/tim_encoder.h"
+#include "tmdtool/util/failure.h"
 #include "tmdtool/util/file_io.h"
 
 namespace tamrosk2::tmdtool::import {
@@ -21,12 +23,14 @@ constexpr long long kMaxPixels = 1LL << 26;
 
 std::string Quoted(const SourceTexture& texture) { return "texture \"" + texture.name + "\""; }
 
-std::vector<uint8_t> FileBytes(const SourceTexture& texture) {
-  std::string err;  // the message below names the texture as well
-  std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(texture.path, err);
-  if (!bytes && !texture.besideModel.empty()) bytes = ReadWholeFile(texture.besideModel, err);
-  if (!bytes) throw ImportError(Quoted(texture) + ": " + texture.path + ": cannot be opened", 2);
-  return std::move(*bytes);
+std::vector<uint8_t> FileBytes(platform::FileSystem& files, const SourceTexture& texture) {
+  std::unique_ptr<platform::InputFile> file = files.OpenInput(texture.path);
+  if (!file && !texture.besideModel.empty()) file = files.OpenInput(texture.besideModel);
+  // The message names the texture and the path it gives, the name beside the model tried or not.
+  if (!file) {
+    throw Failure{kExitUsageOrIo, Quoted(texture) + ": " + texture.path + ": cannot be opened"};
+  }
+  return ReadRest(*file);
 }
 
 std::string TooLarge(int width, int height) {
@@ -37,24 +41,22 @@ std::string TooLarge(int width, int height) {
   return "";
 }
 
-RgbaImage Decode(const SourceTexture& texture) {
-  std::vector<uint8_t> read;
-  std::span<const uint8_t> bytes = texture.bytes;
-  if (!texture.path.empty()) bytes = read = FileBytes(texture);
-  std::string error;
-  std::optional<RgbaImage> image;
+// Throws Failure (status 1) for bytes that are no PNG or JPEG file that can be decoded.
+RgbaImage DecodeImage(std::span<const uint8_t> bytes) {
   static const uint8_t kPng[] = {0x89, 'P', 'N', 'G'};
   if (bytes.size() >= 4 && std::equal(kPng, kPng + 4, bytes.begin())) {
-    image = DecodePngRgba(
-        bytes, [](const PngHeader& header) { return TooLarge(header.width, header.height); },
-        error);
-  } else if (LooksLikeJpeg(bytes)) {
-    image = DecodeJpegRgba(bytes, TooLarge, error);
-  } else {
-    error = "not a PNG or JPEG file";
+    return DecodePngRgba(
+        bytes, [](const PngHeader& header) { return TooLarge(header.width, header.height); });
   }
-  if (!image) throw ImportError(Quoted(texture) + ": " + error);
-  return std::move(*image);
+  if (LooksLikeJpeg(bytes)) return DecodeJpegRgba(bytes, TooLarge);
+  throw Failure{kExitFailedCheck, "not a PNG or JPEG file"};
+}
+
+RgbaImage Decode(platform::FileSystem& files, const SourceTexture& texture) {
+  std::vector<uint8_t> read;
+  std::span<const uint8_t> bytes = texture.bytes;
+  if (!texture.path.empty()) bytes = read = FileBytes(files, texture);
+  return WithContext(Quoted(texture) + ": ", "", [&] { return DecodeImage(bytes); });
 }
 
 // The image scaled down to `width` x `height`, each texel the average of the source texels
@@ -93,14 +95,15 @@ RgbaImage BoxFilter(const RgbaImage& source, int width, int height) {
 
 }  // namespace
 
-std::vector<TargetTexture> ConvertTextures(const SourceModel& model, const ImportOptions& options,
-                                           TextureReport& report, std::vector<std::string>& notes) {
+std::vector<TargetTexture> ConvertTextures(platform::FileSystem& files, const SourceModel& model,
+                                           const ImportOptions& options, TextureReport& report,
+                                           std::vector<std::string>& notes) {
   std::vector<TargetTexture> textures(model.textures.size());
   std::vector<TimFile> tims;
   std::vector<PackItem> items;
   for (size_t i = 0; i < model.textures.size(); ++i) {
     const SourceTexture& source = model.textures[i];
-    RgbaImage image = Decode(source);
+    RgbaImage image = Decode(files, source);
     if (image.width > kPageTexels || image.height > kPageTexels) {
       double factor = double(kPageTexels) / std::max(image.width, image.height);
       int width = std::clamp(int(std::lround(image.width * factor)), 1, kPageTexels);
@@ -111,10 +114,9 @@ std::vector<TargetTexture> ConvertTextures(const SourceModel& model, const Impor
                       " to fit a texture page");
       image = BoxFilter(image, width, height);
     }
-    std::string error;
-    std::optional<TimEncoding> encoding = EncodeTimImage(image, TimEncodeOptions(), error);
-    if (!encoding) throw ImportError(Quoted(source) + ": " + error);
-    TimFile& tim = tims.emplace_back(std::move(encoding->tim));
+    TimEncoding encoding = WithContext(Quoted(source) + ": ", "",
+                                       [&] { return EncodeTimImage(image, TimEncodeOptions()); });
+    TimFile& tim = tims.emplace_back(std::move(encoding.tim));
     items.push_back(
         {tim.image.width, tim.image.height, tim.Mode(), tim.clut ? int(tim.clut->width) : 0});
     textures[i].name = source.name;
@@ -128,13 +130,14 @@ std::vector<TargetTexture> ConvertTextures(const SourceModel& model, const Impor
   std::optional<PackResult> packed = PackFrameBuffer(items, region, failed);
   if (!packed) {
     const PackItem& item = items[failed];
-    throw ImportError(Quoted(model.textures[failed]) + " (" + std::to_string(item.words) + " x " +
+    throw Failure{kExitFailedCheck,
+                  Quoted(model.textures[failed]) + " (" + std::to_string(item.words) + " x " +
                       std::to_string(item.height) + " frame-buffer words" +
                       (item.clutEntries > 0
                            ? " and a CLUT of " + std::to_string(item.clutEntries) + " entries"
                            : std::string()) +
                       ") does not fit the frame-buffer region " + region.Text() +
-                      " beside the larger textures; --vram X,Y,W,H gives another region");
+                      " beside the larger textures; --vram X,Y,W,H gives another region"};
   }
   report.count = tims.size();
   report.clutRows = size_t(packed->clutRows);

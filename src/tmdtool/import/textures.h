@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "tmdtool/import/model.h"
 #include "tmdtool/import/options.h"
 
@@ -17,9 +18,11 @@ struct TextureReport {
   size_t clutRows = 0;   // CLUT rows they take
 };
 
-// One TargetTexture per source texture, in order. Throws ImportError for an image that cannot
-// be read, and when the images do not fit options.vram.
-std::vector<TargetTexture> ConvertTextures(const SourceModel& model, const ImportOptions& options,
-                                           TextureReport& report, std::vector<std::string>& notes);
+// One TargetTexture per source texture, in order, the image files read through `files`. Throws
+// Failure (util/failure.h): status 2 for an image file that cannot be opened, 1 for an image
+// that cannot be decoded or converted, and when the images do not fit options.vram.
+std::vector<TargetTexture> ConvertTextures(platform::FileSystem& files, const SourceModel& model,
+                                           const ImportOptions& options, TextureReport& report,
+                                           std::vector<std::string>& notes);
 
 }  // namespace tamrosk2::tmdtool::import

@@ -6,8 +6,8 @@
 #include "tmdtool/texture/texture_commands.h"
 #include "tmdtool/texture/tim_files.h"
 #include "tmdtool/util/failure.h"
+#include "tmdtool/util/file_io.h"
 #include "tmdtool/util/text_format.h"
-#include "tmdtool/util/whole_files.h"
 
 namespace tamrosk2::tmdtool {
 
@@ -56,8 +56,8 @@ std::string RefusalFromHeader(const TimEncodeOptions& encode, const PngHeader& h
 
 // The PNG file's pixels. Throws Failure (status 1) for a file that cannot be decoded or an
 // image that cannot lie where it is asked to, refused from its header.
-RgbaImage ReadPngImage(const TimCommandOptions& options) {
-  std::vector<uint8_t> bytes = ReadInputFile(options.input, kMaxPngFileBytes);
+RgbaImage ReadPngImage(const TimCommandOptions& options, platform::FileSystem& files) {
+  std::vector<uint8_t> bytes = ReadInputFile(files, options.input, kMaxPngFileBytes);
   bool refused = false;
   auto accept = [&](const PngHeader& header) {
     std::string refusal = RefusalFromHeader(options.encode, header);
@@ -104,8 +104,9 @@ std::string Report(const TimCommandOptions& options, const TimEncoding& encoding
 
 }  // namespace
 
-void RunTimCommand(const TimCommandOptions& options, OutputSink& out, std::string& err) {
-  RgbaImage image = ReadPngImage(options);
+void RunTimCommand(const TimCommandOptions& options, platform::FileSystem& files, OutputSink& out,
+                   std::string& err) {
+  RgbaImage image = ReadPngImage(options, files);
   TimEncoding encoding =
       WithContext(options.input + ": ", "", [&] { return EncodeTimImage(image, options.encode); });
   CheckPlaced(options, encoding.tim);
@@ -117,12 +118,12 @@ void RunTimCommand(const TimCommandOptions& options, OutputSink& out, std::strin
   }
   // The report is made first: once the file has its name nothing may fail for want of memory.
   std::string report = Report(options, encoding);
-  WriteOutputFile(options.output, EncodeTim(encoding.tim));
+  WriteOutputFile(files, options.output, EncodeTim(encoding.tim));
   out.Write(report);
 }
 
-void RunPngCommand(const PngCommandOptions& options, OutputSink& out) {
-  TimFile tim = ReadTimFile(options.input);
+void RunPngCommand(const PngCommandOptions& options, platform::FileSystem& files, OutputSink& out) {
+  TimFile tim = ReadTimFile(files, options.input);
   if (tim.Width() == 0 || tim.Height() == 0) {
     throw Failure{kExitFailedCheck, options.input + ": its image is empty; nothing is written"};
   }
@@ -136,7 +137,7 @@ void RunPngCommand(const PngCommandOptions& options, OutputSink& out) {
         ", CLUT row " + std::to_string(options.clutRow) + " of " + std::to_string(tim.clut->height);
   }
   report += "\n";
-  WritePngFile(options.output, image);
+  WritePngFile(files, options.output, image);
   out.Write(report);
 }
 

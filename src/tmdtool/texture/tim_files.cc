@@ -2,12 +2,12 @@
 #include "tmdtool/texture/tim_files.h"
 
 #include "tmdtool/util/failure.h"
-#include "tmdtool/util/whole_files.h"
+#include "tmdtool/util/file_io.h"
 
 namespace tamrosk2::tmdtool {
 
-TimFile ReadTimFile(const std::string& path) {
-  std::vector<uint8_t> bytes = ReadInputFile(path, kMaxTimFileBytes);
+TimFile ReadTimFile(platform::FileSystem& files, const std::string& path) {
+  std::vector<uint8_t> bytes = ReadInputFile(files, path, kMaxTimFileBytes);
   return WithContext(path + ": not a TIM image: ", "", [&] { return DecodeTim(bytes); });
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/file_system.h"
 #include "tmdtool/tim/tim_file.h"
 
 namespace tamrosk2::tmdtool {
@@ -12,9 +13,9 @@ namespace tamrosk2::tmdtool {
 // headers; 4 MB is far past any that fits.
 inline constexpr uint64_t kMaxTimFileBytes = 4u << 20;
 
-// The file decoded. Throws Failure: status 2 when it cannot be read, 1 when it is too large or
-// not a TIM file ("NAME: not a TIM image: ...").
-TimFile ReadTimFile(const std::string& path);
+// The file decoded, read through `files`. Throws Failure: status 2 when it cannot be read, 1
+// when it is too large or not a TIM file ("NAME: not a TIM image: ...").
+TimFile ReadTimFile(platform::FileSystem& files, const std::string& path);
 
 // "4-bit", "8-bit", "16-bit" or "24-bit". Never fails.
 std::string DepthName(PixelMode mode);

@@ -101,10 +101,11 @@ int MarkFaults(std::vector<Area>& areas, OutputSink& out) {
 
 }  // namespace
 
-int RunVramCommand(const VramCommandOptions& options, OutputSink& out) {
+int RunVramCommand(const VramCommandOptions& options, platform::FileSystem& files,
+                   OutputSink& out) {
   std::vector<TimFile> tims;
   tims.reserve(options.tims.size());
-  for (const std::string& path : options.tims) tims.push_back(ReadTimFile(path));
+  for (const std::string& path : options.tims) tims.push_back(ReadTimFile(files, path));
   std::vector<Area> areas = ListAreas(options, tims, out);
   int errors = MarkFaults(areas, out);
   for (size_t i = 0; i < tims.size(); ++i) {
@@ -120,7 +121,7 @@ int RunVramCommand(const VramCommandOptions& options, OutputSink& out) {
   if (!options.png.empty()) {
     std::vector<MapArea> drawn;
     for (const Area& area : areas) drawn.push_back(area.drawn);
-    WritePngFile(options.png, DrawVramMap(tims, drawn));
+    WritePngFile(files, options.png, DrawVramMap(tims, drawn));
   }
   return errors == 0 ? kExitSuccess : kExitFailedCheck;
 }

@@ -2,6 +2,7 @@
 #include "tmdtool/texture/vram_map.h"
 
 #include <array>
+#include <optional>
 
 #include "tmdtool/util/failure.h"
 
@@ -63,13 +64,21 @@ void DrawWords(Canvas& canvas, const TimBlock& block) {
   }
 }
 
+// The image's texels through CLUT row 0, or nothing for one whose indices have no CLUT row to
+// be looked up in.
+std::optional<RgbaImage> DecodedTexels(const TimFile& tim) {
+  try {
+    return DecodeTimImage(tim, 0);
+  } catch (const Failure&) {
+    return std::nullopt;
+  }
+}
+
 // Each word of the image shows the texels it holds.
 void DrawImage(Canvas& canvas, const TimFile& tim) {
-  std::string error;
-  std::optional<RgbaImage> decoded =
-      SentenceOnFailure(error, [&] { return DecodeTimImage(tim, 0); });
+  std::optional<RgbaImage> decoded = DecodedTexels(tim);
   if (!decoded) {
-    // No CLUT to look the indices up in: the words as they are.
+    // The words as they are.
     DrawWords(canvas, tim.image);
     return;
   }

@@ -320,9 +320,4 @@ TimEncoding EncodeTimImage(const RgbaImage& image, const TimEncodeOptions& optio
   return out;
 }
 
-std::optional<TimEncoding> EncodeTimImage(const RgbaImage& image, const TimEncodeOptions& options,
-                                          std::string& error) {
-  return SentenceOnFailure(error, [&] { return EncodeTimImage(image, options); });
-}
-
 }  // namespace tamrosk2::tmdtool

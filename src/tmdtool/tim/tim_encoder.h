@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "tmdtool/image/rgba_image.h"
@@ -55,10 +54,5 @@ uint16_t ColourWord(const uint8_t* rgba, int alphaThreshold, bool stp);
 // for an empty image, one too large for a TIM block (65535 words a side) or one the quantiser
 // refuses, and std::bad_alloc when memory runs out.
 TimEncoding EncodeTimImage(const RgbaImage& image, const TimEncodeOptions& options);
-
-// EncodeTimImage for the callers that take a failure as a sentence: nullopt with the sentence
-// in `error`.
-std::optional<TimEncoding> EncodeTimImage(const RgbaImage& image, const TimEncodeOptions& options,
-                                          std::string& error);
 
 }  // namespace tamrosk2::tmdtool

@@ -87,10 +87,6 @@ TimFile DecodeTim(std::span<const uint8_t> bytes) {
   return tim;
 }
 
-std::optional<TimFile> DecodeTim(std::span<const uint8_t> bytes, std::string& error) {
-  return SentenceOnFailure(error, [&] { return DecodeTim(bytes); });
-}
-
 std::vector<uint8_t> EncodeTim(const TimFile& tim) {
   std::vector<uint8_t> out(kTimFileHeaderBytes);
   PutTimFileHeader({kTimIdentifier, tim.clut ? tim.flags | kTimHasClut : tim.flags & ~kTimHasClut},

@@ -60,10 +60,6 @@ int WordsForTexels(PixelMode mode, int texels);
 // their sizes) and bytes after the image block are ignored.
 TimFile DecodeTim(std::span<const uint8_t> bytes);
 
-// DecodeTim for the callers that take a failure as a sentence: nullopt with the sentence in
-// `error`.
-std::optional<TimFile> DecodeTim(std::span<const uint8_t> bytes, std::string& error);
-
 // The bytes of the file, block lengths computed. The caller keeps every block's words at
 // width * height. Never fails.
 std::vector<uint8_t> EncodeTim(const TimFile& tim);

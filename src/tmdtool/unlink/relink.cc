@@ -5,6 +5,7 @@
 #include "format/tmd_format.h"
 #include "format/tmd_layout.h"
 #include "tmdtool/unlink/packet_text.h"
+#include "tmdtool/util/failure.h"
 
 namespace tamrosk2::tmdtool {
 namespace {
@@ -79,8 +80,7 @@ std::string EncodeSetPackets(const RsdSet& set, const std::vector<SetTim>& tims,
 }  // namespace
 
 std::vector<uint8_t> LinkSets(const std::vector<RsdSet>& sets, const std::vector<SetTim>& tims,
-                              bool grouped, std::vector<size_t>& packetLengths,
-                              std::string& error) {
+                              bool grouped, std::vector<size_t>& packetLengths) {
   packetLengths.clear();
   std::vector<uint8_t> packets;
   std::vector<ObjectSummary> summaries;
@@ -89,14 +89,13 @@ std::vector<uint8_t> LinkSets(const std::vector<RsdSet>& sets, const std::vector
   std::vector<GroupExtent> groups;
   for (const RsdSet& set : sets) {
     size_t first = packetLengths.size();
-    error = IndexFault(set);
-    if (error.empty()) error = EncodeSetPackets(set, tims, packets, packetLengths);
-    if (!error.empty()) return {};
+    std::string refusal = IndexFault(set);
+    if (refusal.empty()) refusal = EncodeSetPackets(set, tims, packets, packetLengths);
+    if (!refusal.empty()) throw Failure{kExitFailedCheck, std::move(refusal)};
     uint64_t listed = 0;
     for (uint32_t count : set.groups) listed += count;
     if (listed != set.materials.size()) {
-      error = set.stem + ": the groups do not list every packet once";
-      return {};
+      throw Failure{kExitFailedCheck, set.stem + ": the groups do not list every packet once"};
     }
     ObjectSummary summary;
     summary.vertexBytes = static_cast<int32_t>(kVectorEntryBytes * set.vertices.size());

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "tmdtool/unlink/rsd_set.h"
@@ -13,9 +12,9 @@
 namespace tamrosk2::tmdtool {
 
 // The TMD file that the linker writes from `sets` (grouped: one object per group), with the
-// length of every packet in `packetLengths`, in the order they follow each other. Returns an
-// empty vector, with the reason in `error`, for sets the linker would refuse.
+// length of every packet in `packetLengths`, in the order they follow each other. Throws
+// Failure (util/failure.h, status 1) with the reason for sets the linker would refuse.
 std::vector<uint8_t> LinkSets(const std::vector<RsdSet>& sets, const std::vector<SetTim>& tims,
-                              bool grouped, std::vector<size_t>& packetLengths, std::string& error);
+                              bool grouped, std::vector<size_t>& packetLengths);
 
 }  // namespace tamrosk2::tmdtool

@@ -5,15 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "tmdtool/unlink/set_text.h"
 
 namespace tamrosk2::tmdtool {
 
-// Writes every file under a temporary name in `directory` (created when it is missing and its
-// parent exists), then renames them in order, so that the RSD files, which come last, appear
-// only when everything they name is there. Returns false with a sentence in `error` when a
-// file cannot be created, written or renamed; the temporary files are removed then.
-bool WriteSetFiles(const std::string& directory, const std::vector<SetFile>& files,
-                   std::string& error);
+// Writes every file through `files` under its temporary name in `directory` (created when
+// nothing of that name exists and its parent does), then renames them in order, so that the
+// RSD files, which come last, appear only when everything they name is there. Throws Failure
+// (util/failure.h, status 2) when the directory cannot be made or a file cannot be created,
+// written or renamed; the temporary files, and a directory made here, are removed then.
+void WriteSetFiles(platform::FileSystem& files, const std::string& directory,
+                   const std::vector<SetFile>& setFiles);
 
 }  // namespace tamrosk2::tmdtool

@@ -6,20 +6,19 @@
 
 namespace tamrosk2::tmdtool {
 
-std::optional<TimIds> ReadTimIds(std::span<const uint8_t> bytes, std::string& error) {
-  std::optional<TimFile> tim = DecodeTim(bytes, error);
-  if (!tim) return std::nullopt;
+TimIds ReadTimIds(std::span<const uint8_t> bytes) {
+  TimFile tim = DecodeTim(bytes);
   // Without a CLUT block the linker takes CLUT id 0.
-  uint16_t clut = tim->clut ? TimClutId(tim->clut->x, tim->clut->y) : 0;
+  uint16_t clut = tim.clut ? TimClutId(tim.clut->x, tim.clut->y) : 0;
   TextureEntry entry =
-      TimTextureEntry(static_cast<uint32_t>(tim->Mode()), tim->image.x, tim->image.y, clut);
+      TimTextureEntry(static_cast<uint32_t>(tim.Mode()), tim.image.x, tim.image.y, clut);
   TimIds ids;
   ids.texturePage = entry.texturePage;
   ids.clut = entry.clut;
   ids.offsetU = entry.uOffset;
   ids.offsetV = entry.vOffset;
-  ids.widthTexels = static_cast<uint32_t>(PageTexels(*tim));
-  ids.height = tim->image.height;
+  ids.widthTexels = static_cast<uint32_t>(PageTexels(tim));
+  ids.height = tim.image.height;
   return ids;
 }
 

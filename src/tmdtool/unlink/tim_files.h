@@ -5,9 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
-#include <string>
 #include <vector>
 
 namespace tamrosk2::tmdtool {
@@ -22,9 +20,9 @@ struct TimIds {
   uint32_t widthTexels = 0, height = 0;
 };
 
-// The ids of a TIM file, read as the linker reads them, or nullopt with a reason in `error`
-// when the file is no whole TIM image.
-std::optional<TimIds> ReadTimIds(std::span<const uint8_t> bytes, std::string& error);
+// The ids of a TIM file, read as the linker reads them. Throws DecodeTim's Failure (status 1,
+// with the reason) when the file is no whole TIM image.
+TimIds ReadTimIds(std::span<const uint8_t> bytes);
 
 // A TIM file of 16 x 16 texels in a checker of two greys whose headers give `texturePage`
 // and `clut`: the image at the page's corner in the page's pixel mode, and a CLUT block at the

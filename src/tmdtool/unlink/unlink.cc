@@ -12,6 +12,7 @@
 #include "tmdtool/unlink/relink.h"
 #include "tmdtool/unlink/set_text.h"
 #include "tmdtool/unlink/tim_files.h"
+#include "tmdtool/util/failure.h"
 #include "tmdtool/util/text_format.h"
 
 namespace tamrosk2::tmdtool {
@@ -111,8 +112,9 @@ std::string HeaderFault(const std::optional<TmdHeader>& header, const TmdFile& f
 }
 
 // Every object's entry and packets, each section inside the file (what they hold is looked at
-// later). Returns false with the fault in `result`.
-bool ReadObjects(const TmdFile& file, uint32_t count, std::vector<ObjectTableEntry>& objects,
+// later). Throws Failure (status 1) for a section outside the file, or for objects that name
+// more bytes than the sets may hold.
+void ReadObjects(const TmdFile& file, uint32_t count, std::vector<ObjectTableEntry>& objects,
                  std::vector<std::vector<RawPacket>>& objectPackets, UnlinkResult& result) {
   uint64_t referenced = 0;
   uint64_t limit = std::max(kMinReferencedLimit, kMaxReferencedFactor * file.size());
@@ -125,8 +127,8 @@ bool ReadObjects(const TmdFile& file, uint32_t count, std::vector<ObjectTableEnt
     }
     if (!file.RangeFits(FileOffset(entry.vertexOffset), entry.vertexCount, kVectorEntryBytes) ||
         !file.RangeFits(FileOffset(entry.normalOffset), entry.normalCount, kVectorEntryBytes)) {
-      result.fault = place + ": its vertices or normals run past the end of the file";
-      return false;
+      throw Failure{kExitFailedCheck,
+                    place + ": its vertices or normals run past the end of the file"};
     }
     referenced += kVectorEntryBytes * (uint64_t{entry.vertexCount} + entry.normalCount);
     std::vector<RawPacket> packets;
@@ -134,21 +136,20 @@ bool ReadObjects(const TmdFile& file, uint32_t count, std::vector<ObjectTableEnt
     while (std::optional<RawPacket> raw = walk.Next()) {
       referenced += raw->Bytes();
       if (referenced > limit) {
-        result.fault = "its objects name the same bytes over and over, more than " +
-                       std::to_string(limit >> 20) + " MB in all";
-        return false;
+        throw Failure{kExitFailedCheck,
+                      "its objects name the same bytes over and over, more than " +
+                          std::to_string(limit >> 20) + " MB in all"};
       }
       packets.push_back(*raw);
     }
     if (!walk.Done()) {
-      result.fault = place + ", packet " + std::to_string(walk.NextIndex()) + " (file offset " +
-                     std::to_string(walk.NextOffset()) + "): it runs past the end of the file";
-      return false;
+      throw Failure{kExitFailedCheck, place + ", packet " + std::to_string(walk.NextIndex()) +
+                                          " (file offset " + std::to_string(walk.NextOffset()) +
+                                          "): it runs past the end of the file"};
     }
     objects.push_back(entry);
     objectPackets.push_back(std::move(packets));
   }
-  return true;
 }
 
 // One source per object, or, grouped, one per run of objects that share their vertices and
@@ -215,9 +216,9 @@ RsdSet BuildSet(const TmdFile& file, SetSource& source,
 }
 
 // Names the sets stem, or stem_00, stem_01, ..., and refuses TIM names an RSD line cannot hold
-// and two files under one name, in any case (they would be one file). Returns false with the
-// fault in `result`.
-bool NameFiles(const std::string& stem, UnlinkResult& result) {
+// and two files under one name, in any case (they would be one file): throws Failure (status
+// 2) for them.
+void NameFiles(const std::string& stem, UnlinkResult& result) {
   std::vector<RsdSet>& sets = result.sets;
   for (size_t s = 0; s < sets.size(); ++s) {
     sets[s].stem = stem + SetSuffix(s, sets.size());
@@ -228,9 +229,8 @@ bool NameFiles(const std::string& stem, UnlinkResult& result) {
   }
   for (const SetTim& tim : result.tims) {
     if (std::string problem = NameProblem(tim.name); !problem.empty()) {
-      result.fault = "--tim " + tim.source + ": its name cannot be used: " + problem;
-      result.usageFault = true;
-      return false;
+      throw Failure{kExitUsageOrIo,
+                    "--tim " + tim.source + ": its name cannot be used: " + problem};
     }
     names.push_back({"", tim.name});
   }
@@ -238,13 +238,11 @@ bool NameFiles(const std::string& stem, UnlinkResult& result) {
   std::sort(names.begin(), names.end());
   for (size_t i = 1; i < names.size(); ++i) {
     if (names[i].first == names[i - 1].first) {
-      result.fault = "two files of the RSD sets would both be named " + names[i].second +
-                     " (names that differ only in case are one name to the linker)";
-      result.usageFault = true;
-      return false;
+      throw Failure{kExitUsageOrIo,
+                    "two files of the RSD sets would both be named " + names[i].second +
+                        " (names that differ only in case are one name to the linker)"};
     }
   }
-  return true;
 }
 
 // Every difference between `tmd` and the relinked file: each packet against the linker's
@@ -300,30 +298,33 @@ void Compare(std::span<const uint8_t> tmd, uint32_t objectCount,
   }
 }
 
+// The ids of every --tim image, in order. Throws Failure (status 2: the fault lies in the
+// images given, not in the file) for one that is no TIM image.
+std::vector<TimIds> ReadAllTimIds(const std::vector<TimInput>& tims) {
+  std::vector<TimIds> ids;
+  for (const TimInput& tim : tims) {
+    try {
+      ids.push_back(ReadTimIds(tim.bytes));
+    } catch (const Failure& failure) {
+      throw Failure{kExitUsageOrIo, "--tim " + tim.path + ": not a TIM image: " + failure.sentence};
+    }
+  }
+  return ids;
+}
+
 }  // namespace
 
 UnlinkResult Unlink(std::span<const uint8_t> tmd, const UnlinkOptions& options) {
   UnlinkResult result;
   TmdFile file(tmd);
   std::optional<TmdHeader> header = file.Header();
-  result.fault = HeaderFault(header, file);
-  if (!result.fault.empty()) return result;
+  if (std::string fault = HeaderFault(header, file); !fault.empty()) {
+    throw Failure{kExitFailedCheck, std::move(fault)};
+  }
   if (std::string problem = NameProblem(options.stem); !problem.empty()) {
-    result.fault = "the name \"" + options.stem + "\" cannot be used: " + problem;
-    result.usageFault = true;
-    return result;
+    throw Failure{kExitUsageOrIo, "the name \"" + options.stem + "\" cannot be used: " + problem};
   }
-  std::vector<TimIds> timIds;
-  for (const TimInput& tim : options.tims) {
-    std::string why;
-    std::optional<TimIds> ids = ReadTimIds(tim.bytes, why);
-    if (!ids) {
-      result.fault = "--tim " + tim.path + ": not a TIM image: " + why;
-      result.usageFault = true;
-      return result;
-    }
-    timIds.push_back(*ids);
-  }
+  std::vector<TimIds> timIds = ReadAllTimIds(options.tims);
   if (header->flags != 0) {
     result.differences.push_back("header: flags " + Hex(header->flags, 8) +
                                  ", which the linker writes as 0");
@@ -331,7 +332,7 @@ UnlinkResult Unlink(std::span<const uint8_t> tmd, const UnlinkOptions& options) 
 
   std::vector<ObjectTableEntry> objects;
   std::vector<std::vector<RawPacket>> objectPackets;
-  if (!ReadObjects(file, header->objectCount, objects, objectPackets, result)) return result;
+  ReadObjects(file, header->objectCount, objects, objectPackets, result);
   std::vector<SetSource> sources = FormSources(objects, options.grouped, result.sharedSections);
   if (options.grouped) {
     uint64_t packetBytes = 0;
@@ -351,15 +352,12 @@ UnlinkResult Unlink(std::span<const uint8_t> tmd, const UnlinkOptions& options) 
       result.unusedTims.push_back(tim.path);
     }
   }
-  if (!NameFiles(options.stem, result)) return result;
+  NameFiles(options.stem, result);
 
-  std::string error;
   std::vector<size_t> packetLengths;
-  result.relinked = LinkSets(result.sets, result.tims, options.grouped, packetLengths, error);
-  if (result.relinked.empty()) {
-    result.fault = "the RSD sets made from it do not link (" + error + "): a fault of tmdtool";
-    return result;
-  }
+  result.relinked = WithContext(
+      "the RSD sets made from it do not link (", "): a fault of tmdtool",
+      [&] { return LinkSets(result.sets, result.tims, options.grouped, packetLengths); });
   Compare(tmd, header->objectCount, sources, packetLengths, result);
   return result;
 }

@@ -23,10 +23,6 @@ struct UnlinkOptions {
 };
 
 struct UnlinkResult {
-  // Why the file cannot be unlinked at all (cut short, not a TMD file, a --tim file that is no
-  // TIM image); empty otherwise.
-  std::string fault;
-  bool usageFault = false;  // the fault lies in the names or images given, not in the file
   std::vector<RsdSet> sets;
   std::vector<SetTim> tims;
   std::vector<std::string> unusedTims;  // --tim images that no packet's ids name, as given
@@ -39,7 +35,11 @@ struct UnlinkResult {
   bool sharedSections = false;
 };
 
-// Never fails: faults and differences are in the result.
+// The sets of `tmd`, with what they cannot say in the result's differences. Throws Failure
+// (util/failure.h) for a file that cannot be unlinked at all: status 1 for one cut short or no
+// TMD file (and for sets that do not link, a fault of tmdtool), 2 when the fault lies in the
+// names or images given (a name an RSD line cannot hold, two files under one name, a --tim
+// file that is no TIM image).
 UnlinkResult Unlink(std::span<const uint8_t> tmd, const UnlinkOptions& options);
 
 }  // namespace tamrosk2::tmdtool

@@ -24,18 +24,4 @@ void AddNote(std::string& err, std::string_view sentence) {
   err += MessageLines(std::string("note: ").append(sentence));
 }
 
-Failure FailureFromMessages(int exitStatus, std::string_view messages) {
-  constexpr std::string_view kPrefix = kMessagePrefix;
-  Failure failure{exitStatus, {}};
-  while (!messages.empty()) {
-    size_t end = messages.find('\n');
-    std::string_view line = messages.substr(0, end);
-    if (line.starts_with(kPrefix)) line.remove_prefix(kPrefix.size());
-    if (!failure.sentence.empty()) failure.sentence += '\n';
-    failure.sentence.append(line);
-    messages.remove_prefix(end == std::string_view::npos ? messages.size() : end + 1);
-  }
-  return failure;
-}
-
 }  // namespace tamrosk2::tmdtool

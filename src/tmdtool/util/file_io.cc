@@ -3,73 +3,74 @@
 
 #include <memory>
 
+#include "tmdtool/util/failure.h"
+
 namespace tamrosk2::tmdtool {
 
-std::optional<std::vector<uint8_t>> ReadWholeFile(platform::FileSystem& files,
-                                                  const std::string& path, std::string& err,
-                                                  uint64_t maxBytes, bool* tooLarge) {
-  if (tooLarge != nullptr) *tooLarge = false;
-  std::unique_ptr<platform::InputFile> file = files.OpenInput(path);
-  if (!file) {
-    err += "tmdtool: " + path + ": cannot be opened\n";
-    return std::nullopt;
-  }
+std::vector<uint8_t> ReadRest(platform::InputFile& file, uint64_t maxBytes) {
   std::vector<uint8_t> bytes;
   uint8_t chunk[64 * 1024];
   for (;;) {
-    size_t got = file->Read(chunk, sizeof chunk);
+    size_t got = file.Read(chunk, sizeof chunk);
     if (got > maxBytes - bytes.size()) {
-      if (tooLarge != nullptr) *tooLarge = true;
-      err += "tmdtool: " + path + ": larger than " + std::to_string(maxBytes) +
-             " bytes, more than this command reads\n";
-      return std::nullopt;
+      throw Failure{kExitFailedCheck, file.name() + ": larger than " + std::to_string(maxBytes) +
+                                          " bytes, more than this command reads"};
     }
     bytes.insert(bytes.end(), chunk, chunk + got);
-    if (got < sizeof chunk) break;
+    if (got < sizeof chunk) return bytes;
   }
-  return bytes;
 }
 
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, std::string& err,
-                                                  uint64_t maxBytes, bool* tooLarge) {
-  return ReadWholeFile(platform::RealFiles(), path, err, maxBytes, tooLarge);
+std::vector<uint8_t> ReadInputFile(platform::FileSystem& files, const std::string& path,
+                                   uint64_t maxBytes) {
+  std::unique_ptr<platform::InputFile> file = files.OpenInput(path);
+  if (!file) throw Failure{kExitUsageOrIo, path + ": cannot be opened"};
+  return ReadRest(*file, maxBytes);
 }
 
-bool WriteOutputs(platform::FileSystem& files, std::span<const platform::AtomicFile> outputs,
-                  std::string& err) {
+void WriteOutputs(platform::FileSystem& files, std::span<const platform::AtomicFile> outputs) {
   platform::AtomicWriteFault fault;
-  if (platform::WriteAtomically(files, outputs, fault)) return true;
+  if (platform::WriteAtomically(files, outputs, fault)) return;
   // A file that could not take its name (a directory has it) was not created either.
   bool written = fault.step == platform::AtomicWriteFault::Step::kWrite;
-  err += "tmdtool: " + fault.path + (written ? ": cannot be written\n" : ": cannot be created\n");
-  return false;
+  throw Failure{kExitUsageOrIo,
+                fault.path + (written ? ": cannot be written" : ": cannot be created")};
 }
 
-bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
-                         std::string& err) {
-  const OutputBytes outputs[] = {
-      {path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())}};
-  return WriteFilesAtomically(outputs, err);
-}
-
-bool WriteFilesAtomically(std::span<const OutputBytes> outputs, std::string& err) {
+void WriteOutputFiles(platform::FileSystem& files, std::span<const OutputBytes> outputs) {
   std::vector<platform::AtomicFile> set;
   set.reserve(outputs.size());
   for (const OutputBytes& output : outputs) {
     set.push_back({output.path, [&output](const TextSink& sink) { sink(output.bytes); }});
   }
-  return WriteOutputs(platform::RealFiles(), set, err);
+  WriteOutputs(files, set);
 }
 
-bool WriteFileSet(const std::vector<FileToWrite>& files, std::string_view, FileSetFault& fault) {
-  return platform::WriteAtomically(platform::RealFiles(), files, fault);
+void WriteOutputFile(platform::FileSystem& files, const std::string& path,
+                     std::span<const uint8_t> bytes) {
+  const OutputBytes outputs[] = {
+      {path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())}};
+  WriteOutputFiles(files, outputs);
+}
+
+void WriteFileSet(platform::FileSystem& files, std::span<const FileToWrite> set,
+                  RenameSentence cannotRename) {
+  platform::AtomicWriteFault fault;
+  if (platform::WriteAtomically(files, set, fault)) return;
+  switch (fault.step) {
+    case platform::AtomicWriteFault::Step::kCreate:
+      throw Failure{kExitUsageOrIo, fault.temporary + ": cannot be created"};
+    case platform::AtomicWriteFault::Step::kWrite:
+      throw Failure{kExitUsageOrIo, fault.temporary + ": cannot be written"};
+    case platform::AtomicWriteFault::Step::kRename:
+      break;
+  }
+  throw Failure{kExitUsageOrIo, cannotRename(fault)};
 }
 
 MadeDirectories::~MadeDirectories() {
   if (keep) return;
-  for (auto name = names.rbegin(); name != names.rend(); ++name) {
-    platform::RealFiles().RemoveDirectory(*name);
-  }
+  for (auto name = names.rbegin(); name != names.rend(); ++name) files.RemoveDirectory(*name);
 }
 
 }  // namespace tamrosk2::tmdtool

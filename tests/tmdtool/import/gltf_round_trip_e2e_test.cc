@@ -18,6 +18,7 @@
 #include "tmdtool/tmd/decoded_model.h"
 #include "tmdtool/tmd/packet_names.h"
 #include "tmdtool/tmd_fixture.h"
+#include "tmdtool/util/failure.h"
 
 namespace tamrosk2::tmdtool {
 namespace {
@@ -64,13 +65,17 @@ std::map<std::pair<uint16_t, uint16_t>, PageOffset> ImageCorners(
     const std::vector<std::string>& tims) {
   std::map<std::pair<uint16_t, uint16_t>, PageOffset> corners;
   for (const std::string& path : tims) {
-    std::string bytes = ReadFile(path), error;
-    std::optional<TimFile> tim = DecodeTim(AsBytes(bytes), error);
-    EXPECT_TRUE(tim) << path << ": " << error;
-    if (!tim) continue;
-    uint16_t page = TexturePageId(tim->Mode(), tim->image.x, tim->image.y);
-    uint16_t clut = tim->clut ? ClutId(tim->clut->x, tim->clut->y) : 0;
-    corners[{page, clut}] = PageOffsetOf(tim->Mode(), tim->image.x, tim->image.y);
+    std::string bytes = ReadFile(path);
+    TimFile tim;
+    try {
+      tim = DecodeTim(AsBytes(bytes));
+    } catch (const Failure& failure) {
+      ADD_FAILURE() << path << ": " << failure.sentence;
+      continue;
+    }
+    uint16_t page = TexturePageId(tim.Mode(), tim.image.x, tim.image.y);
+    uint16_t clut = tim.clut ? ClutId(tim.clut->x, tim.clut->y) : 0;
+    corners[{page, clut}] = PageOffsetOf(tim.Mode(), tim.image.x, tim.image.y);
   }
   return corners;
 }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
+#include "tmdtool/failure_of.h"
 #include "tmdtool/tmd_fixture.h"
 #include "tmdtool/unlink/set_text.h"
 
@@ -13,13 +16,28 @@ namespace {
 
 using namespace testing;
 
-UnlinkResult UnlinkBytes(const std::string& bytes, std::vector<TimInput> tims = {},
-                         bool grouped = false, std::string stem = "m") {
+UnlinkOptions Options(std::vector<TimInput> tims, bool grouped, std::string stem) {
   UnlinkOptions options;
   options.stem = std::move(stem);
   options.tims = std::move(tims);
   options.grouped = grouped;
-  return Unlink(AsBytes(bytes), options);
+  return options;
+}
+
+// The sets of the file; a refusal ends the test with its sentence.
+UnlinkResult UnlinkBytes(const std::string& bytes, std::vector<TimInput> tims = {},
+                         bool grouped = false, std::string stem = "m") {
+  try {
+    return Unlink(AsBytes(bytes), Options(std::move(tims), grouped, std::move(stem)));
+  } catch (const Failure& failure) {
+    throw std::runtime_error("refused: " + failure.sentence);
+  }
+}
+
+// Why the file cannot be unlinked; status -1 when it can.
+Failure Refusal(const std::string& bytes, std::vector<TimInput> tims = {}, std::string stem = "m") {
+  UnlinkOptions options = Options(std::move(tims), false, std::move(stem));
+  return FailureOf([&] { Unlink(AsBytes(bytes), options); });
 }
 
 uint32_t GetWord(const std::string& bytes, size_t offset) {
@@ -45,7 +63,6 @@ std::string AllDifferences(const UnlinkResult& result) {
 
 TEST(Unlink, WritesEachPacketAsOnePolygonLineAndOneMatLine) {
   UnlinkResult result = UnlinkBytes(TwoObjects());
-  ASSERT_EQ(result.fault, "");
   EXPECT_EQ(AllDifferences(result), "");
   ASSERT_EQ(result.sets.size(), 2u);
   EXPECT_EQ(result.sets[0].stem, "m_00");
@@ -83,7 +100,6 @@ TEST(Unlink, CoordinatesCountFromTheCornerOfTheImageGiven) {
   std::string bytes = Tim(8, clut, {648, 16, 4, 16, std::vector<uint16_t>(64, 0x1111)});
   offset.bytes.assign(bytes.begin(), bytes.end());
   UnlinkResult result = UnlinkBytes(TwoObjects(), {offset});
-  ASSERT_EQ(result.fault, "");
   EXPECT_EQ(AllDifferences(result), "");
   EXPECT_EQ(result.tims[0].name, "offset.tim");
   EXPECT_EQ(result.tims[0].source, "tex/offset.tim");
@@ -96,7 +112,6 @@ TEST(Unlink, CoordinatesCountFromTheCornerOfTheImageGiven) {
   bytes = Tim(8, clut, {640, 0, 8, 32, std::vector<uint16_t>(256, 0x1111)});
   corner.bytes.assign(bytes.begin(), bytes.end());
   result = UnlinkBytes(TwoObjects(), {offset, corner});
-  ASSERT_EQ(result.fault, "");
   EXPECT_EQ(result.tims[0].name, "corner.tim");
   EXPECT_EQ(result.sets[0].materials[1].values[1], 0);
   EXPECT_EQ(result.unusedTims, std::vector<std::string>{"tex/offset.tim"});
@@ -159,7 +174,6 @@ TEST(Unlink, NamesWhatTheRsdFormatCannotSay) {
     }
     if (c.nextU16 >= 0) SetU16(bytes, c.offset + 2, static_cast<uint32_t>(c.nextU16));
     UnlinkResult result = UnlinkBytes(bytes);
-    ASSERT_EQ(result.fault, "") << c.name;
     std::string all = AllDifferences(result);
     std::string wanted = c.difference != nullptr
                              ? c.difference
@@ -183,7 +197,6 @@ TEST(Unlink, NamesWhatTheRsdFormatCannotSay) {
     }
   }
   UnlinkResult rebased = UnlinkBytes(addresses);
-  ASSERT_EQ(rebased.fault, "");
   const std::string plain = TwoObjects();
   EXPECT_EQ(rebased.relinked, std::vector<uint8_t>(plain.begin(), plain.end()));
   EXPECT_EQ(rebased.differences.size(), 1u + 5u) << AllDifferences(rebased);
@@ -196,35 +209,35 @@ TEST(Unlink, RefusesFilesCutShortOrNotTmdAndNamesThatCollide) {
   // Every cut of the file lies inside some section it names.
   const std::string whole = TwoObjects();
   for (size_t size = 0; size < whole.size(); ++size) {
-    UnlinkResult result = UnlinkBytes(whole.substr(0, size));
-    EXPECT_NE(result.fault, "") << size;
-    EXPECT_FALSE(result.usageFault) << size;
-    EXPECT_TRUE(result.sets.empty()) << size;
+    Failure cut = Refusal(whole.substr(0, size));
+    EXPECT_NE(cut.sentence, "") << size;
+    EXPECT_EQ(cut.exitStatus, kExitFailedCheck) << size;
   }
   std::string other = whole;
   other[0] = 0x42;
-  EXPECT_EQ(UnlinkBytes(other).fault, "its identifier is 0x00000042, not 0x41: no TMD file");
-  EXPECT_EQ(UnlinkBytes(Header(0)).fault, "it holds no objects, and the linker writes none");
+  EXPECT_EQ(Refusal(other).sentence, "its identifier is 0x00000042, not 0x41: no TMD file");
+  EXPECT_EQ(Refusal(Header(0)).sentence, "it holds no objects, and the linker writes none");
   std::string huge = whole;
   SetU32(huge, at::kObjectCount, 0x10000000);
-  EXPECT_EQ(UnlinkBytes(huge).fault,
+  EXPECT_EQ(Refusal(huge).sentence,
             "its object table of 268435456 entries runs past the end of the file");
 
   TimBlock clut{0, 480, 16, 1, std::vector<uint16_t>(16, 0)};
   std::string tim = Tim(8, clut, {640, 0, 4, 16, std::vector<uint16_t>(64, 0)});
   TimInput named{"x/M_00.PLY", {tim.begin(), tim.end()}};
-  UnlinkResult collision = UnlinkBytes(whole, {named});
-  EXPECT_EQ(collision.fault,
+  Failure collision = Refusal(whole, {named});
+  EXPECT_EQ(collision.sentence,
             "two files of the RSD sets would both be named m_00.ply (names that differ only in "
             "case are one name to the linker)");
-  EXPECT_TRUE(collision.usageFault);
-  UnlinkResult comment = UnlinkBytes(whole, {}, false, "a#b");
-  EXPECT_TRUE(comment.usageFault);
-  EXPECT_NE(comment.fault.find("cannot hold a '#'"), std::string::npos) << comment.fault;
+  EXPECT_EQ(collision.exitStatus, kExitUsageOrIo);
+  Failure comment = Refusal(whole, {}, "a#b");
+  EXPECT_EQ(comment.exitStatus, kExitUsageOrIo);
+  EXPECT_NE(comment.sentence.find("cannot hold a '#'"), std::string::npos) << comment.sentence;
   TimInput cut{"cut.tim", {tim.begin(), tim.begin() + 20}};
-  UnlinkResult notTim = UnlinkBytes(whole, {cut});
-  EXPECT_EQ(notTim.fault,
+  Failure notTim = Refusal(whole, {cut});
+  EXPECT_EQ(notTim.sentence,
             "--tim cut.tim: not a TIM image: its CLUT block runs past the end of the file");
+  EXPECT_EQ(notTim.exitStatus, kExitUsageOrIo);
 }
 
 TEST(Unlink, GroupedRunsShareOneSet) {
@@ -239,7 +252,6 @@ TEST(Unlink, GroupedRunsShareOneSet) {
   SetU32(bytes, at::kObject0 + 8, 168);
   SetU32(bytes, at::kObject1 + 8, 168);
   UnlinkResult result = UnlinkBytes(bytes, {}, true);
-  ASSERT_EQ(result.fault, "");
   EXPECT_EQ(AllDifferences(result), "");
   ASSERT_EQ(result.sets.size(), 1u);
   EXPECT_EQ(result.sets[0].stem, "m");

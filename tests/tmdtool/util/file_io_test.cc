@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Whole files in and out: the read limit, and writes that replace a file only when complete.
+// Whole files in and out: the read limit, writes that replace a file only when complete, the
+// sentence that names the file that failed, and the directories made for a failed output.
 #include "tmdtool/util/file_io.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include "platform/memory_file_system.h"
 #include "support/test_support.h"
+#include "tmdtool/failure_of.h"
 
 namespace tamrosk2::tmdtool {
 namespace {
@@ -15,31 +17,26 @@ namespace {
 using tamrosk2::testing::ReadFile;
 using tamrosk2::testing::TempDir;
 using tamrosk2::testing::WriteFile;
+using testing::FailureOf;
 
 TEST(TmdtoolFileIo, ReadsUpToItsLimit) {
-  TempDir dir;
-  std::string path = dir.Join("f.bin");
-  WriteFile(path, std::string(70000, 'x'));
-  std::string err;
-  bool tooLarge = true;
-  ASSERT_TRUE(ReadWholeFile(path, err, 70000, &tooLarge));
-  EXPECT_FALSE(tooLarge);
-  EXPECT_FALSE(ReadWholeFile(path, err, 69999, &tooLarge));
-  EXPECT_TRUE(tooLarge);
-  EXPECT_EQ(err, "tmdtool: " + path + ": larger than 69999 bytes, more than this command reads\n");
-  err.clear();
-  EXPECT_FALSE(ReadWholeFile(dir.Join("absent"), err, 10, &tooLarge));
-  EXPECT_FALSE(tooLarge);
-  EXPECT_EQ(err, "tmdtool: " + dir.Join("absent") + ": cannot be opened\n");
+  platform::MemoryFileSystem files;
+  files.Seed("f.bin", std::string(70000, 'x'));
+  EXPECT_EQ(ReadInputFile(files, "f.bin", 70000).size(), 70000u);
+  Failure large = FailureOf([&] { ReadInputFile(files, "f.bin", 69999); });
+  EXPECT_EQ(large.exitStatus, kExitFailedCheck);
+  EXPECT_EQ(large.sentence, "f.bin: larger than 69999 bytes, more than this command reads");
+  Failure absent = FailureOf([&] { ReadInputFile(files, "absent", 10); });
+  EXPECT_EQ(absent.exitStatus, kExitUsageOrIo);
+  EXPECT_EQ(absent.sentence, "absent: cannot be opened");
 }
 
 TEST(TmdtoolFileIo, WritesReplaceTheFileWhole) {
   TempDir dir;
   std::string path = dir.Join("out.bin");
   WriteFile(path, "old");
-  std::string err;
   const uint8_t bytes[] = {'n', 'e', 'w'};
-  ASSERT_TRUE(WriteFileAtomically(path, bytes, err)) << err;
+  WriteOutputFile(platform::RealFiles(), path, bytes);
   EXPECT_EQ(ReadFile(path), "new");
   // Nothing but the file is left beside it.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
@@ -47,38 +44,61 @@ TEST(TmdtoolFileIo, WritesReplaceTheFileWhole) {
             1);
   // A directory of that name stays one.
   std::filesystem::create_directory(dir.Join("sub"));
-  EXPECT_FALSE(WriteFileAtomically(dir.Join("sub"), bytes, err));
-  EXPECT_EQ(err, "tmdtool: " + dir.Join("sub") + ": cannot be created\n");
+  Failure failure =
+      FailureOf([&] { WriteOutputFile(platform::RealFiles(), dir.Join("sub"), bytes); });
+  EXPECT_EQ(failure.exitStatus, kExitUsageOrIo);
+  EXPECT_EQ(failure.sentence, dir.Join("sub") + ": cannot be created");
   EXPECT_TRUE(std::filesystem::is_directory(dir.Join("sub")));
 }
 
-// One line names the file of a result that failed, whichever step failed, and no temporary
-// file is left.
-TEST(TmdtoolFileIo, AFailedOutputIsNamedInOneLine) {
+// One sentence names the file of a result that failed, whichever step failed: the file itself
+// for a result, the temporary file (or what the caller says of a rename) for a set; and no
+// temporary file is left.
+TEST(TmdtoolFileIo, AFailedOutputIsNamedInOneSentence) {
   struct Case {
     void (*prepare)(platform::MemoryFileSystem&);
-    std::string err;
+    std::string result, set;
   } cases[] = {
       {[](platform::MemoryFileSystem& files) { files.FailOn("out/a.mtl.tmdtool-tmp"); },
-       "tmdtool: out/a.mtl: cannot be created\n"},
+       "out/a.mtl: cannot be created", "out/a.mtl.tmdtool-tmp: cannot be created"},
       {[](platform::MemoryFileSystem& files) { files.LimitWrites("out/a.mtl.tmdtool-tmp", 2); },
-       "tmdtool: out/a.mtl: cannot be written\n"},
+       "out/a.mtl: cannot be written", "out/a.mtl.tmdtool-tmp: cannot be written"},
       {[](platform::MemoryFileSystem& files) { files.FailOn("out/a.mtl"); },
-       "tmdtool: out/a.mtl: cannot be created\n"},
+       "out/a.mtl: cannot be created", "renamed: out/a.mtl"},
+  };
+  const platform::AtomicFile outputs[] = {
+      {"out/a.obj", [](const TextSink& sink) { sink("obj"); }},
+      {"out/a.mtl", [](const TextSink& sink) { sink("mtl"); }},
+  };
+  auto cannotRename = [](const platform::AtomicWriteFault& fault) {
+    return "renamed: " + fault.path;
   };
   for (const Case& c : cases) {
+    for (bool set : {false, true}) {
+      platform::MemoryFileSystem files;
+      files.AddDirectory("out");
+      c.prepare(files);
+      Failure failure = FailureOf(
+          [&] { set ? WriteFileSet(files, outputs, cannotRename) : WriteOutputs(files, outputs); });
+      EXPECT_EQ(failure.exitStatus, kExitUsageOrIo);
+      EXPECT_EQ(failure.sentence, set ? c.set : c.result);
+      EXPECT_FALSE(files.Exists("out/a.obj.tmdtool-tmp") || files.Exists("out/a.mtl.tmdtool-tmp"))
+          << c.result;
+    }
+  }
+}
+
+TEST(TmdtoolFileIo, DirectoriesMadeForAnOutputThatFailsAreRemoved) {
+  for (bool keep : {false, true}) {
     platform::MemoryFileSystem files;
-    files.AddDirectory("out");
-    c.prepare(files);
-    const platform::AtomicFile outputs[] = {
-        {"out/a.obj", [](const TextSink& sink) { sink("obj"); }},
-        {"out/a.mtl", [](const TextSink& sink) { sink("mtl"); }},
-    };
-    std::string err;
-    EXPECT_FALSE(WriteOutputs(files, outputs, err));
-    EXPECT_EQ(err, c.err);
-    EXPECT_FALSE(files.Exists("out/a.obj.tmdtool-tmp") || files.Exists("out/a.mtl.tmdtool-tmp"))
-        << c.err;
+    {
+      MadeDirectories made(files);
+      ASSERT_TRUE(files.MakeDirectories("a/b", &made.names));
+      made.keep = keep;
+    }
+    EXPECT_EQ(files.KindOf("a/b"),
+              keep ? platform::FileKind::kDirectory : platform::FileKind::kNone);
+    EXPECT_EQ(files.KindOf("a"), keep ? platform::FileKind::kDirectory : platform::FileKind::kNone);
   }
 }
 
