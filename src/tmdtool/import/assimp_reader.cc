@@ -211,26 +211,27 @@ class Reader {
     return global;
   }
 
+  // Each of the `count` vectors times `matrix`, appended to `out`.
+  template <typename Matrix>
+  static void Transform(const Matrix& matrix, const aiVector3D* vectors, unsigned count,
+                        std::vector<Vec3<float>>& out) {
+    out.reserve(count);
+    for (unsigned i = 0; i < count; ++i) {
+      aiVector3D v = matrix * vectors[i];
+      out.push_back({v.x, v.y, v.z});
+    }
+  }
+
   void ReadMesh(const aiMesh& mesh, const aiMatrix4x4& global, const aiMatrix3x3& normalMatrix,
                 bool mirrored, SourceMesh& out) {
     out.name = mesh.mName.length > 0 ? mesh.mName.C_Str() : "mesh";
     out.material = mesh.mMaterialIndex < model_.materials.size() ? mesh.mMaterialIndex : 0;
     out.mirrored = mirrored;
     unsigned count = mesh.mNumVertices;
-    out.positions.reserve(count);
-    for (unsigned i = 0; i < count; ++i) {
-      aiVector3D p = global * mesh.mVertices[i];
-      out.positions.push_back({p.x, p.y, p.z});
-    }
-    if (mesh.mNormals != nullptr) {
-      out.normals.reserve(count);
-      for (unsigned i = 0; i < count; ++i) {
-        // Normals Assimp could not make (those of points and lines) stay unusable: only the
-        // corners of triangles are checked.
-        aiVector3D n = normalMatrix * mesh.mNormals[i];
-        out.normals.push_back({n.x, n.y, n.z});
-      }
-    }
+    Transform(global, mesh.mVertices, count, out.positions);
+    // Normals Assimp could not make (those of points and lines) stay unusable: only the corners
+    // of triangles are checked.
+    if (mesh.mNormals != nullptr) Transform(normalMatrix, mesh.mNormals, count, out.normals);
     if (mesh.mTextureCoords[0] != nullptr) {
       out.uvs.reserve(count);
       for (unsigned i = 0; i < count; ++i) {

@@ -62,10 +62,7 @@ RgbaImage Decode(platform::FileSystem& files, const SourceTexture& texture) {
 // The image scaled down to `width` x `height`, each texel the average of the source texels
 // it covers, weighted by how much of each it covers (a box filter).
 RgbaImage BoxFilter(const RgbaImage& source, int width, int height) {
-  RgbaImage out;
-  out.width = width;
-  out.height = height;
-  out.rgba.resize(out.PixelCount() * 4);
+  RgbaImage out = RgbaImage::Blank(width, height);
   double sx = double(source.width) / width, sy = double(source.height) / height;
   std::vector<double> sum(size_t(width) * 4);
   for (int y = 0; y < height; ++y) {

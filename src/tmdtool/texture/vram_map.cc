@@ -4,20 +4,18 @@
 #include <array>
 #include <optional>
 
+#include "format/rgb.h"
 #include "tmdtool/util/failure.h"
 
 namespace tamrosk2::tmdtool {
 
 namespace {
 
-using Colour = std::array<uint8_t, 3>;
+using Colour = Rgb;
 
 class Canvas {
  public:
-  Canvas() {
-    image_.width = kFrameBufferWidth;
-    image_.height = kFrameBufferHeight;
-    image_.rgba.resize(image_.PixelCount() * 4);
+  Canvas() : image_(RgbaImage::Blank(kFrameBufferWidth, kFrameBufferHeight)) {
     // Texture pages (64 words x 256 lines) in two shades.
     for (int y = 0; y < kFrameBufferHeight; ++y) {
       for (int x = 0; x < kFrameBufferWidth; ++x) {
@@ -31,9 +29,9 @@ class Canvas {
   void Set(int x, int y, Colour colour) {
     if (x < 0 || y < 0 || x >= kFrameBufferWidth || y >= kFrameBufferHeight) return;
     uint8_t* p = image_.rgba.data() + 4 * (size_t(y) * kFrameBufferWidth + size_t(x));
-    p[0] = colour[0];
-    p[1] = colour[1];
-    p[2] = colour[2];
+    p[0] = colour.r;
+    p[1] = colour.g;
+    p[2] = colour.b;
     p[3] = 255;
   }
 
