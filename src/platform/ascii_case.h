@@ -1,16 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// ASCII case folding for the file layer, which looks up names the way a case-insensitive file
-// system compares them: only the 26 letters A-Z change. The platform knows no format, so it
-// keeps this one helper of its own beside the formats' (format/ascii.h), for the narrow names
-// of POSIX and the wide ones of Windows alike.
+// ASCII case folding of names, the way a case-insensitive file system compares them: only the
+// 26 letters A-Z change, so the bytes of a Shift-JIS name above 0x7F stay as they are. Every
+// name either program folds is a file's name or suffix (an RSD name before it is opened, ".glb"
+// against ".GLB", a lookup that ignores case), so the one helper lives with the file layer,
+// for the narrow names of POSIX and the wide ones of Windows alike.
 #pragma once
+
+#include <string>
+#include <string_view>
+#include <type_traits>
 
 namespace tamrosk2::platform {
 
-// `c` in lower case when it is an ASCII capital letter, else `c`. Never fails.
 template <typename Char>
+  requires std::is_integral_v<Char>
 constexpr Char LowerAscii(Char c) {
   return c >= Char('A') && c <= Char('Z') ? static_cast<Char>(c + 0x20) : c;
+}
+
+inline std::string LowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = LowerAscii(c);
+  return out;
 }
 
 }  // namespace tamrosk2::platform

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "linker/driver/command_line.h"
 
-#include "format/ascii.h"
 #include "linker/run/fault.h"
+#include "platform/ascii_case.h"
 #include "platform/file.h"
 
 namespace tamrosk2 {
@@ -67,7 +67,7 @@ void NormaliseRsdName(std::string& name) {
   if (name.find(".rsd") == std::string::npos && name.find(".RSD") == std::string::npos) {
     name += ".rsd";
   }
-  name = LowerAscii(name);
+  name = platform::LowerAscii(name);
 }
 
 void CheckOutputPaths(const RunOptions& options, const std::string& startDirectory,

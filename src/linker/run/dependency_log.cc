@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "format/ascii.h"
+#include "platform/ascii_case.h"
 
 namespace tamrosk2 {
 namespace {
@@ -25,7 +25,7 @@ bool SameName(std::string_view a, std::string_view b) {
 #if defined(_WIN32)
   // Windows compares names without regard to the case of ASCII letters.
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return LowerAscii(x) == LowerAscii(y);
+           return platform::LowerAscii(x) == platform::LowerAscii(y);
          });
 #else
   return a == b;

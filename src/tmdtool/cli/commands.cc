@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "format/ascii.h"
+#include "platform/ascii_case.h"
 #include "tmdtool/import/import.h"
 #include "tmdtool/util/failure.h"
 
@@ -20,7 +20,7 @@ void TakeTmdFiles(CommandOptions& options) {
 void TakeGltfFiles(CommandOptions& options) {
   TakeTmdFiles(options);
   const std::string& output = options.tmd.output;
-  std::string suffix = LowerAscii(output.substr(output.find_last_of('.') + 1));
+  std::string suffix = platform::LowerAscii(output.substr(output.find_last_of('.') + 1));
   if (output.find('.') == std::string::npos || (suffix != "glb" && suffix != "gltf")) {
     throw Failure{kExitUsageOrIo, "gltf writes OUT.glb or OUT.gltf, not \"" + output + "\""};
   }

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "tmdtool/tmd/tmd_file.h"
 #include "tmdtool/util/geometry.h"
 #include "tmdtool/util/text_format.h"
@@ -263,7 +264,7 @@ ObjFiles ExportObj(const TmdFile& file, std::string_view sourceName, std::string
 std::string MtlPathFor(std::string_view objPath) {
   std::string path(objPath);
   if (path.size() >= 4) {
-    if (LowerAscii(path.substr(path.size() - 4)) == ".obj")
+    if (platform::LowerAscii(path.substr(path.size() - 4)) == ".obj")
       return path.substr(0, path.size() - 4) + ".mtl";
   }
   return path + ".mtl";

@@ -11,6 +11,7 @@
 #include <new>
 #include <utility>
 
+#include "platform/ascii_case.h"
 #include "platform/file.h"
 #include "tmdtool/import/assimp_files.h"
 #include "tmdtool/import/options.h"
@@ -25,7 +26,7 @@ std::string Extension(const std::string& path) {
   size_t dot = path.find_last_of('.');
   size_t slash = path.find_last_of("/\\");
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  return LowerAscii(path.substr(dot + 1));
+  return platform::LowerAscii(path.substr(dot + 1));
 }
 
 std::string Directory(const std::string& path) {

@@ -2,6 +2,7 @@
 #include "tmdtool/import/import.h"
 
 #include "format/rsd_text.h"
+#include "platform/ascii_case.h"
 #include "tmdtool/import/assimp_reader.h"
 #include "tmdtool/import/output_files.h"
 #include "tmdtool/import/passes.h"
@@ -25,7 +26,8 @@ OutputNames NamesFor(const std::string& output) {
   size_t slash = output.find_last_of("/\\");
   names.directory = slash == std::string::npos ? "" : output.substr(0, slash + 1);
   names.stem = output.substr(names.directory.size());
-  if (names.stem.size() >= 4 && LowerAscii(names.stem.substr(names.stem.size() - 4)) == ".rsd") {
+  if (names.stem.size() >= 4 &&
+      platform::LowerAscii(names.stem.substr(names.stem.size() - 4)) == ".rsd") {
     names.stem.resize(names.stem.size() - 4);
   }
   if (names.stem.empty()) throw Failure{kExitUsageOrIo, output + ": names no RSD file"};

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "format/rsd_text.h"           // NumberSuffix and SetSuffix, which number the names
-#include "tmdtool/util/text_format.h"  // LowerAscii and BaseName, which the names go through
+#include "tmdtool/util/text_format.h"  // BaseName, which the names go through
 
 namespace tamrosk2::tmdtool {
 

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "format/little_endian.h"
+#include "platform/ascii_case.h"
 #include "tmdtool/tmd/tmd_file.h"
 #include "tmdtool/unlink/names.h"
 #include "tmdtool/unlink/packet_text.h"
@@ -234,7 +235,7 @@ void NameFiles(const std::string& stem, UnlinkResult& result) {
     }
     names.push_back({"", tim.name});
   }
-  for (auto& [lower, name] : names) lower = LowerAscii(name);
+  for (auto& [lower, name] : names) lower = platform::LowerAscii(name);
   std::sort(names.begin(), names.end());
   for (size_t i = 1; i < names.size(); ++i) {
     if (names[i].first == names[i - 1].first) {

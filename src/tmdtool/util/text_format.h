@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "format/ascii.h"  // LowerAscii, for the users of these helpers
 
 namespace tamrosk2::tmdtool {
 

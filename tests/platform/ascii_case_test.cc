@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "format/ascii.h"
+#include "platform/ascii_case.h"
 
 #include <gtest/gtest.h>
 
-namespace tamrosk2 {
+namespace tamrosk2::platform {
 namespace {
 
-TEST(Ascii, FoldsOnlyTheCapitalLetters) {
+TEST(AsciiCase, FoldsOnlyTheCapitalLetters) {
   // '@' and '[' sit right before 'A' and after 'Z'; 0xC1 is 'A' with bit 7 set, as in a
   // Shift-JIS lead byte.
   EXPECT_EQ(LowerAscii("@AZ[ az\xC1\x8A"), "@az[ az\xC1\x8A");
@@ -15,4 +15,4 @@ TEST(Ascii, FoldsOnlyTheCapitalLetters) {
 }
 
 }  // namespace
-}  // namespace tamrosk2
+}  // namespace tamrosk2::platform
