@@ -130,11 +130,8 @@ class Builder {
                           FormatSixDigits(FittingScale(MaxAbsCoordinate(source_)))};
       }
     }
-    Int3 v = {Coordinate(at.x), Coordinate(at.y), Coordinate(at.z)};
-    auto [it, fresh] =
-        positionIds_.try_emplace(Key(v), static_cast<uint32_t>(target_.positions.size()));
-    if (fresh) target_.positions.push_back(v);
-    return it->second;
+    return Intern(positionIds_, target_.positions,
+                  {Coordinate(at.x), Coordinate(at.y), Coordinate(at.z)});
   }
 
   uint32_t NormalId(const Vec3<double>& normal) {
@@ -145,9 +142,14 @@ class Builder {
       n = {static_cast<int16_t>(std::lround(fixed.x)), static_cast<int16_t>(std::lround(fixed.y)),
            static_cast<int16_t>(std::lround(fixed.z))};
     }
-    auto [it, fresh] =
-        normalIds_.try_emplace(Key(n), static_cast<uint32_t>(target_.normals.size()));
-    if (fresh) target_.normals.push_back(n);
+    return Intern(normalIds_, target_.normals, n);
+  }
+
+  // The number of `value` in `list`, where it is added at the end when it is new.
+  static uint32_t Intern(std::unordered_map<uint64_t, uint32_t>& ids, std::vector<Int3>& list,
+                         const Int3& value) {
+    auto [it, fresh] = ids.try_emplace(Key(value), static_cast<uint32_t>(list.size()));
+    if (fresh) list.push_back(value);
     return it->second;
   }
 
