@@ -192,6 +192,7 @@ TEST(CheckOutputPaths, RefusesSideFilesOnTheOutputAndScratchNames) {
   }
 }
 
+// On the disk: a symbolic link exists only there, not in the file system held in memory.
 TEST(CheckOutputPaths, RefusesASideFileThatIsTheOutputUnderAnotherName) {
   testing::TempDir dir;
   testing::WriteFile(dir.Join("real.tmd"), "x");

@@ -21,46 +21,39 @@ using testing::TempDir;
 using testing::TimBytes;
 using testing::WriteFile;
 
-// An empty model: no vertices, normals, polygons, materials or groups.
-void WriteEmptyModel(const TempDir& dir, const std::string& stem) {
-  WriteFile(dir.Join(stem + ".ply"), "@PLY940102\n0 0 0\n");
-  WriteFile(dir.Join(stem + ".mat"), "@MAT940102\n0\n");
-  WriteFile(dir.Join(stem + ".grp"), "@GRP940102\n0\n");
+// An empty model: no vertices, normals, polygons, materials or groups; name and bytes.
+std::vector<std::pair<std::string, std::string>> EmptyModel(const std::string& stem) {
+  return {{stem + ".ply", "@PLY940102\n0 0 0\n"},
+          {stem + ".mat", "@MAT940102\n0\n"},
+          {stem + ".grp", "@GRP940102\n0\n"}};
 }
 
 struct Outcome {
   std::string console;
   std::string fault;  // readable text of the fault, empty when the description was read
-  std::filesystem::path directoryAfter;
+  ObjectSummary summary;
 };
 
-// Reads `name` the way a run does, with scratch files in the working directory.
-Outcome ReadHere(const std::string& name, int32_t groupMode = 0) {
+// Reads `name` the way a run does, through `files`, with scratch files in its working
+// directory (closed, so flushed, on return).
+Outcome Read(platform::FileSystem& files, const std::string& name, int32_t groupMode = 0) {
   RunOptions options;
   options.groupMode = groupMode;
   Console console;
-  RunContext context{options, console, platform::RealFiles()};
+  RunContext context{options, console, files};
   std::array<std::unique_ptr<platform::OutputFile>, 4> scratch;
   for (size_t i = 0; i < scratch.size(); ++i) {
-    scratch[i] = platform::OutputFile::Create(kScratchNames[i]);
+    scratch[i] = files.CreateOutput(kScratchNames[i]);
     context.scratch[i] = scratch[i].get();
   }
   Outcome outcome;
-  ObjectSummary summary;
   try {
-    ReadRsdDescription(context, name, summary);
+    ReadRsdDescription(context, name, outcome.summary);
   } catch (const Fault& fault) {
     outcome.fault = fault.bytes();
   }
   outcome.console = console.captured();
-  outcome.directoryAfter = std::filesystem::current_path();
   return outcome;
-}
-
-// Reads `name` from `dir` the way a run does, with scratch files in `dir`.
-Outcome Read(const TempDir& dir, const std::string& name, int32_t groupMode = 0) {
-  ScopedChdir inside(dir.path());
-  return ReadHere(name, groupMode);
 }
 
 const char* const kRsdError = "RSDﾌｧｲﾙに間違いがあります.(たぶん...)\n";
@@ -92,8 +85,6 @@ TEST(ReadRsdDescription, KeywordPhase) {
        "nothing.ply:指定のPLYﾌｧｲﾙを開けません.\n"},
       {"missing MAT file", "PLY=car.ply\nMAT=none.mat  \n",
        "none.mat  :指定のMATﾌｧｲﾙを開けません.\n"},
-      {"trailing blanks dropped on lookup", "PLY=car.ply \nMAT=CAR.MAT\nGRP=car.grp.\nNTEX=0\n",
-       ""},
       {"missing GRP file", "PLY=car.ply\nMAT=car.mat\nGRP=no.grp\nNTEX=0\n",
        "no.grp:指定のGRPﾌｧｲﾙを開けません.\n"},
       {"bad texture count", "PLY=car.ply\nMAT=car.mat\nGRP=car.grp\nNTEX = 2x\n",
@@ -101,69 +92,87 @@ TEST(ReadRsdDescription, KeywordPhase) {
       {"TEX lines missing", "PLY=car.ply\nMAT=car.mat\nGRP=car.grp\nNTEX=1\n# none\n", kRsdError},
   };
   for (const Case& c : cases) {
-    TempDir dir;
-    WriteEmptyModel(dir, "car");
-    WriteFile(dir.Join("car.rsd"), c.rsd);
-    Outcome outcome = Read(dir, "car.rsd");
+    platform::MemoryFileSystem files;
+    for (const auto& [name, bytes] : EmptyModel("car")) files.Seed(name, bytes);
+    files.Seed("car.rsd", c.rsd);
+    Outcome outcome = Read(files, "car.rsd");
     EXPECT_EQ(outcome.fault, Sjis(c.fault)) << c.name;
   }
 }
 
-TEST(ReadRsdDescription, PrintsTheStagesAndReadsGroupsOnlyWhenGrouped) {
+// On the disk: only the real file layer drops trailing blanks and dots from a name and
+// ignores its case when the exact name is missing; the one in memory compares names exactly.
+TEST(ReadRsdDescription, KeywordValuesAreLookedUpAsTheDiskLooksUpNames) {
   TempDir dir;
-  WriteEmptyModel(dir, "car");
-  WriteFile(dir.Join("car.rsd"), "PLY=car.ply\nMAT=car.mat\nGRP=car.grp\nNTEX=0\n");
-  EXPECT_EQ(Read(dir, "car.rsd").console,
+  for (const auto& [name, bytes] : EmptyModel("car")) WriteFile(dir.Join(name), bytes);
+  WriteFile(dir.Join("car.rsd"), "PLY=car.ply \nMAT=CAR.MAT\nGRP=car.grp.\nNTEX=0\n");
+  ScopedChdir inside(dir.path());
+  EXPECT_EQ(Read(platform::RealFiles(), "car.rsd").fault, "");
+}
+
+TEST(ReadRsdDescription, PrintsTheStagesAndReadsGroupsOnlyWhenGrouped) {
+  platform::MemoryFileSystem files;
+  for (const auto& [name, bytes] : EmptyModel("car")) files.Seed(name, bytes);
+  files.Seed("car.rsd", "PLY=car.ply\nMAT=car.mat\nGRP=car.grp\nNTEX=0\n");
+  EXPECT_EQ(Read(files, "car.rsd").console,
             "Reading Vertex data\nReading Normal data\nReading Primitive data\n");
-  EXPECT_EQ(Read(dir, "car.rsd", 1).console,
+  EXPECT_EQ(Read(files, "car.rsd", 1).console,
             "Reading Vertex data\nReading Normal data\nReading Primitive data\n"
             "Reading Group data\n");
 }
 
 TEST(ReadRsdDescription, FailsForAnRsdFileThatCannotBeOpened) {
-  TempDir dir;
-  Outcome outcome = Read(dir, "nothing.rsd");
+  platform::MemoryFileSystem files;
+  Outcome outcome = Read(files, "nothing.rsd");
   EXPECT_EQ(outcome.fault, Sjis("nothing.rsd:指定のRSDﾌｧｲﾙを開けません.\n"));
 }
 
 TEST(ReadRsdDescription, ResolvesNamesInTheDirectoryBeforeTheLastBackslash) {
-  TempDir dir;
+  platform::MemoryFileSystem files;
   std::string description = "PLY=car.ply\nMAT=car.mat\nGRP=car.grp\nNTEX=1\nTEX[0]=car.tim\n";
-  WriteFile(dir.Join("models/car.rsd"), description);
-  WriteFile(dir.Join("models/car.tim"), TimBytes({}));
-  WriteFile(dir.Join("models/car.ply"), "0 0 0\n");
-  WriteFile(dir.Join("models/car.mat"), "0\n");
-  WriteFile(dir.Join("models/car.grp"), "0\n");
+  files.Seed("/work/models/car.rsd", description);
+  files.Seed("/work/models/car.tim", TimBytes({}));
+  files.Seed("/work/models/car.ply", "0 0 0\n");
+  files.Seed("/work/models/car.mat", "0\n");
+  files.Seed("/work/models/car.grp", "0\n");
+  // Each read starts in /work, as a run does.
+  auto readFromWork = [&](const std::string& name) {
+    EXPECT_TRUE(files.ChangeDirectory("/work"));
+    return Read(files, name);
+  };
 
-  Outcome backslash = Read(dir, "models\\car.rsd");
+  Outcome backslash = readFromWork("models\\car.rsd");
   EXPECT_EQ(backslash.fault, "");
-  EXPECT_EQ(backslash.directoryAfter, std::filesystem::path(dir.path()));
+  EXPECT_EQ(files.CurrentDirectory(), "/work");
 
-  Outcome absolute = Read(dir, dir.path() + "\\models\\car.rsd");
+  Outcome absolute = readFromWork("/work\\models\\car.rsd");
   EXPECT_EQ(absolute.fault, "");
 
   // A forward slash separates no directory part: the names are looked for where the run is.
-  Outcome slash = Read(dir, "models/car.rsd");
+  Outcome slash = readFromWork("models/car.rsd");
   EXPECT_EQ(slash.fault, Sjis("car.ply:指定のPLYﾌｧｲﾙを開けません.\n"));
 
   // The directory part ends at the last backslash before the first ".rsd".
-  WriteFile(dir.Join("deep/x.rsd/car.rsd"), description);
-  WriteFile(dir.Join("deep/x.rsd/car.ply"), "0 0 0\n");
-  EXPECT_EQ(Read(dir, "deep\\x.rsd\\car.rsd").fault, Sjis("car.ply:指定のPLYﾌｧｲﾙを開けません.\n"));
+  files.Seed("/work/deep/x.rsd/car.rsd", description);
+  files.Seed("/work/deep/x.rsd/car.ply", "0 0 0\n");
+  EXPECT_EQ(readFromWork("deep\\x.rsd\\car.rsd").fault,
+            Sjis("car.ply:指定のPLYﾌｧｲﾙを開けません.\n"));
 }
 
 TEST(ReadRsdDescription, ABackslashTrailByteEndsTheDirectoryPart) {
   // 0x95 0x5C is one double-byte character whose second byte is a backslash: the name is
   // scanned byte by byte, so the directory part is the lone byte 0x95.
-  TempDir dir;
+  platform::MemoryFileSystem files;
   std::string sub = "\x95";
-  WriteFile(dir.Join(sub + "/car.rsd"), "PLY=car.ply\nMAT=car.mat\nGRP=car.grp\nNTEX=0\n");
-  WriteFile(dir.Join(sub + "/car.ply"), "0 0 0\n");
-  WriteFile(dir.Join(sub + "/car.mat"), "0\n");
-  WriteFile(dir.Join(sub + "/car.grp"), "0\n");
-  EXPECT_EQ(Read(dir, sub + "\\car.rsd").fault, "");
+  files.Seed(sub + "/car.rsd", "PLY=car.ply\nMAT=car.mat\nGRP=car.grp\nNTEX=0\n");
+  files.Seed(sub + "/car.ply", "0 0 0\n");
+  files.Seed(sub + "/car.mat", "0\n");
+  files.Seed(sub + "/car.grp", "0\n");
+  EXPECT_EQ(Read(files, sub + "\\car.rsd").fault, "");
 }
 
+// On the disk: the length that matters is the one the operating system's working directory
+// takes, which only the real file layer saves and restores.
 TEST(ReadRsdDescription, RestoresAWorkingDirectoryOfAnyLength) {
   TempDir dir;
   // 30 levels of 200-character names: a path of over 6000 bytes, beyond any fixed buffer.
@@ -180,9 +189,9 @@ TEST(ReadRsdDescription, RestoresAWorkingDirectoryOfAnyLength) {
   WriteFile("sub/car.mat", "0\n");
   WriteFile("sub/car.grp", "0\n");
 
-  Outcome outcome = ReadHere("sub\\car.rsd");
+  Outcome outcome = Read(platform::RealFiles(), "sub\\car.rsd");
   EXPECT_EQ(outcome.fault, "");
-  EXPECT_EQ(outcome.directoryAfter.string(), deep);
+  EXPECT_EQ(std::filesystem::current_path().string(), deep);
   // Too deep for a removal by full paths: take the tree down from the top.
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
   EXPECT_EQ(std::system(("rm -rf '" + dir.path() + "/" + level + "'").c_str()), 0);
@@ -221,14 +230,13 @@ TEST(ParseTextureCount, ReadsDigitsOnly) {
 }
 
 TEST(ReadTextureTable, FillsSlotsInLineOrderAndPassesOtherLinesOver) {
-  TempDir dir;
-  WriteFile(dir.Join("a.tim"), TimBytes({.flags = 0, .imageX = 64}));
-  WriteFile(dir.Join("b.tim"), TimBytes({.flags = 0, .imageX = 128}));
-  ScopedChdir inside(dir.path());
+  platform::MemoryFileSystem files;
+  files.Seed("a.tim", TimBytes({.flags = 0, .imageX = 64}));
+  files.Seed("b.tim", TimBytes({.flags = 0, .imageX = 128}));
   auto rsd = platform::InputFile::FromBytes(
       "NTEX=3\nTEX[1]=b.tim\n# a comment\r\n\r\nnot a texture\nTEX[0]=a.tim\nTEX[9] = b.tim\n"
       "TEX[3]=never.tim\n");
-  std::vector<TextureEntry> table = ReadTextureTable(*rsd, platform::RealFiles());
+  std::vector<TextureEntry> table = ReadTextureTable(*rsd, files);
   ASSERT_EQ(table.size(), 3u);
   EXPECT_EQ(table[0].texturePage, 2);
   EXPECT_EQ(table[1].texturePage, 1);
@@ -237,7 +245,7 @@ TEST(ReadTextureTable, FillsSlotsInLineOrderAndPassesOtherLinesOver) {
 
   auto short_ = platform::InputFile::FromBytes("NTEX=2\nTEX[0]=a.tim\n# only one\n");
   try {
-    ReadTextureTable(*short_, platform::RealFiles());
+    ReadTextureTable(*short_, files);
     ADD_FAILURE() << "a missing TEX line was accepted";
   } catch (const Fault& fault) {
     EXPECT_EQ(fault.bytes(), Sjis(kRsdError));
@@ -245,8 +253,9 @@ TEST(ReadTextureTable, FillsSlotsInLineOrderAndPassesOtherLinesOver) {
 }
 
 TEST(ReadTextureTable, AHugeCountAllocatesNothingUpFront) {
+  platform::MemoryFileSystem files;
   auto rsd = platform::InputFile::FromBytes("NTEX=2000000000\n");
-  EXPECT_THROW(ReadTextureTable(*rsd, platform::RealFiles()), Fault);
+  EXPECT_THROW(ReadTextureTable(*rsd, files), Fault);
 }
 
 // The whole read through a file system held in memory: the description's directory is
@@ -261,23 +270,14 @@ TEST(ReadRsdDescription, ReachesEveryFileThroughTheRunsFileSystem) {
   files.Seed("models\\car.mat", "@MAT940102\n1\n0 0 F C 255 0 0\n");
   files.Seed("models\\car.grp", "@GRP940102\n0\n");
   files.Seed("models\\car.tim", TimBytes({}));
-  RunOptions options;
-  Console console;
-  RunContext context{options, console, files};
-  std::array<std::unique_ptr<platform::OutputFile>, 4> scratch;
-  for (size_t i = 0; i < scratch.size(); ++i) {
-    scratch[i] = files.CreateScratch(kScratchNames[i]);
-    context.scratch[i] = scratch[i].get();
-  }
-  ObjectSummary summary;
-  ReadRsdDescription(context, "models\\car.rsd", summary);
+  Outcome outcome = Read(files, "models\\car.rsd");
+  ASSERT_EQ(outcome.fault, "");
   EXPECT_EQ(files.CurrentDirectory(), "/");
-  EXPECT_EQ(summary.vertexCount, 3);
-  EXPECT_EQ(summary.primitiveCount, 1);
-  EXPECT_EQ(summary.primitiveBytes, 16);
+  EXPECT_EQ(outcome.summary.vertexCount, 3);
+  EXPECT_EQ(outcome.summary.primitiveCount, 1);
+  EXPECT_EQ(outcome.summary.primitiveBytes, 16);
   EXPECT_EQ(files.created().back(), "/models/~ply.tmp");
   EXPECT_EQ(files.deleted(), std::vector<std::string>{"/models/~ply.tmp"});
-  for (auto& file : scratch) file.reset();
   EXPECT_EQ(files.Contents("~vert.tmp")->size(), 24u);
 }
 

@@ -4,17 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "linker/run/fault.h"
+#include "platform/memory_file_system.h"
 #include "support/test_support.h"
 
 namespace tamrosk2 {
 namespace {
 
-using testing::ScopedChdir;
 using testing::Sjis;
-using testing::TempDir;
 using testing::TimBytes;
 using testing::TimImage;
-using testing::WriteFile;
 
 TEST(ReadTextureEntry, ComputesIdsAndPageOffsetForEveryPixelMode) {
   // A page is 64 frame-buffer words by 256 lines; a word holds 4, 2 or 1 texels by pixel mode.
@@ -87,10 +85,9 @@ TEST(ReadTextureEntry, ComputesIdsAndPageOffsetForEveryPixelMode) {
        1},
   };
   for (const Case& c : cases) {
-    TempDir dir;
-    WriteFile(dir.Join("wall.tim"), TimBytes(c.tim));
-    ScopedChdir inside(dir.path());
-    std::optional<TextureEntry> entry = ReadTextureEntry("TEX[0]=wall.tim", platform::RealFiles());
+    platform::MemoryFileSystem files;
+    files.Seed("wall.tim", TimBytes(c.tim));
+    std::optional<TextureEntry> entry = ReadTextureEntry("TEX[0]=wall.tim", files);
     ASSERT_TRUE(entry) << c.name;
     EXPECT_EQ(entry->texturePage, c.page) << c.name;
     EXPECT_EQ(entry->clut, c.clut) << c.name;
@@ -100,11 +97,10 @@ TEST(ReadTextureEntry, ComputesIdsAndPageOffsetForEveryPixelMode) {
 }
 
 TEST(ReadTextureEntry, FindsTheNameBehindTheFirstBracket) {
-  TempDir dir;
-  WriteFile(dir.Join("wall.tim"), TimBytes({.flags = 0, .imageX = 64}));
-  WriteFile(dir.Join("wall.tim  "), TimBytes({.flags = 0, .imageX = 128}));
-  WriteFile(dir.Join("b]c.tim"), TimBytes({.flags = 0, .imageX = 192}));
-  ScopedChdir inside(dir.path());
+  platform::MemoryFileSystem files;
+  files.Seed("wall.tim", TimBytes({.flags = 0, .imageX = 64}));
+  files.Seed("wall.tim  ", TimBytes({.flags = 0, .imageX = 128}));
+  files.Seed("b]c.tim", TimBytes({.flags = 0, .imageX = 192}));
   struct Case {
     const char* line;
     int page;  // -1: not a TEX line
@@ -125,7 +121,7 @@ TEST(ReadTextureEntry, FindsTheNameBehindTheFirstBracket) {
       {"TEX[0]=b]c.tim", 3},
   };
   for (const Case& c : cases) {
-    std::optional<TextureEntry> entry = ReadTextureEntry(c.line, platform::RealFiles());
+    std::optional<TextureEntry> entry = ReadTextureEntry(c.line, files);
     if (c.page < 0) {
       EXPECT_FALSE(entry) << c.line;
     } else {
@@ -137,34 +133,31 @@ TEST(ReadTextureEntry, FindsTheNameBehindTheFirstBracket) {
 
 TEST(ReadTextureEntry, ACutLineNamesTheFileBeforeTheCut) {
   // "a]TEX[0]=wall.tim": the first ']' stands before "TEX[", so the name is "TEX[0]=wall.tim".
-  TempDir dir;
-  WriteFile(dir.Join("TEX[0]=wall.tim"), TimBytes({.flags = 0, .imageX = 64 * 7}));
-  ScopedChdir inside(dir.path());
-  std::optional<TextureEntry> entry = ReadTextureEntry("a]TEX[0]=wall.tim", platform::RealFiles());
+  platform::MemoryFileSystem files;
+  files.Seed("TEX[0]=wall.tim", TimBytes({.flags = 0, .imageX = 64 * 7}));
+  std::optional<TextureEntry> entry = ReadTextureEntry("a]TEX[0]=wall.tim", files);
   ASSERT_TRUE(entry);
   EXPECT_EQ(entry->texturePage, 7);
 }
 
 TEST(ReadTextureEntry, MissingAndShortFilesAreFaults) {
-  TempDir dir;
+  platform::MemoryFileSystem files;
   std::string full = TimBytes({.flags = 8, .clutWidth = 16, .clutHeight = 2});
   // Header sizes: 8 (file) + 12 (CLUT) + 64 (entries) + 12 (image).
   for (size_t length : {0, 4, 7, 8, 19, 20, 83, 84, 95}) {
-    WriteFile(dir.Join("cut.tim"), full.substr(0, length));
-    ScopedChdir inside(dir.path());
+    files.Seed("cut.tim", full.substr(0, length));
     try {
-      ReadTextureEntry("TEX[0]=cut.tim", platform::RealFiles());
+      ReadTextureEntry("TEX[0]=cut.tim", files);
       ADD_FAILURE() << "accepted " << length << " bytes";
     } catch (const Fault& fault) {
       EXPECT_EQ(fault.bytes(), Sjis("cut.tim:TIMﾌｧｲﾙのﾍｯﾀﾞが足りません.\n")) << length;
     }
   }
-  WriteFile(dir.Join("cut.tim"), full.substr(0, 96));
-  ScopedChdir inside(dir.path());
-  EXPECT_TRUE(ReadTextureEntry("TEX[0]=cut.tim", platform::RealFiles()));
+  files.Seed("cut.tim", full.substr(0, 96));
+  EXPECT_TRUE(ReadTextureEntry("TEX[0]=cut.tim", files));
 
   try {
-    ReadTextureEntry("TEX[0] = nofile.tim", platform::RealFiles());
+    ReadTextureEntry("TEX[0] = nofile.tim", files);
     ADD_FAILURE() << "opened a missing file";
   } catch (const Fault& fault) {
     EXPECT_EQ(fault.bytes(), Sjis("nofile.tim:指定のTIMﾌｧｲﾙを開けません.\n"));
@@ -173,13 +166,11 @@ TEST(ReadTextureEntry, MissingAndShortFilesAreFaults) {
 
 TEST(ReadTextureEntry, ACutSkipPastTheEndIsComputedIn64Bits) {
   // 65535 x 65535 entries of 2 bytes: far beyond any 32-bit offset and beyond the file.
-  TempDir dir;
-  WriteFile(dir.Join("huge.tim"), TimBytes({.flags = 8, .clutWidth = 0, .clutHeight = 0}));
-  std::string bytes = testing::ReadFile(dir.Join("huge.tim"));
+  std::string bytes = TimBytes({.flags = 8, .clutWidth = 0, .clutHeight = 0});
   bytes[16] = bytes[17] = bytes[18] = bytes[19] = '\xFF';
-  WriteFile(dir.Join("huge.tim"), bytes);
-  ScopedChdir inside(dir.path());
-  EXPECT_THROW(ReadTextureEntry("TEX[0]=huge.tim", platform::RealFiles()), Fault);
+  platform::MemoryFileSystem files;
+  files.Seed("huge.tim", bytes);
+  EXPECT_THROW(ReadTextureEntry("TEX[0]=huge.tim", files), Fault);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/memory_file_system.h"
 #include "support/test_support.h"
+#include "tmdtool/cli/tool.h"
 #include "tmdtool/failure_of.h"
 #include "tmdtool/image/png_codec.h"
 #include "tmdtool/inspect/checker.h"
@@ -19,9 +21,7 @@ namespace {
 
 using namespace testing;
 using tamrosk2::testing::ReadFile;
-using tamrosk2::testing::TempDir;
 using tamrosk2::testing::U16;
-using tamrosk2::testing::WriteFile;
 
 std::string Rect(int x0, int y0, int x1, int y1, int z) {
   return Vector(x0, y0, z) + Vector(x1, y0, z) + Vector(x0, y1, z) + Vector(x1, y1, z);
@@ -79,8 +79,6 @@ std::string SceneTexture() {
   return Tim(8, clut, image);
 }
 
-Picture ReadPng(const std::string& path) { return DecodePng(AsBytes(ReadFile(path))); }
-
 void ExpectSamePixels(const Picture& actual, const Picture& expected) {
   ASSERT_EQ(actual.width, expected.width);
   ASSERT_EQ(actual.height, expected.height);
@@ -97,16 +95,21 @@ void ExpectSamePixels(const Picture& actual, const Picture& expected) {
 TEST(TmdtoolRender, DrawsTheSceneAsWorkedOutByHand) {
   std::string scene = Scene();
   ASSERT_TRUE(CheckTmd(AsBytes(scene)).Passed());
-  TempDir dir;
-  WriteFile(dir.Join("scene.tmd"), scene);
-  WriteFile(dir.Join("scene.tim"), SceneTexture());
-  ToolRun run = RunTmdtool(dir.path(), {"render", "scene.tmd", "out.png", "--tim", "scene.tim",
-                                        "--size", "16", "--view", "front"});
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "");
-  ExpectSamePixels(ReadPng(dir.Join("out.png")), ReadPng(std::string(TAMROSK2_SOURCE_DIR) +
-                                                         "/tests/tmdtool/data/render_front.png"));
+  platform::MemoryFileSystem files;
+  files.Seed("scene.tmd", scene);
+  files.Seed("scene.tim", SceneTexture());
+  StringSink out;
+  std::string err;
+  int status = RunTool(
+      {"render", "scene.tmd", "out.png", "--tim", "scene.tim", "--size", "16", "--view", "front"},
+      files, out, err);
+  ASSERT_EQ(status, 0) << err;
+  EXPECT_EQ(out.text(), "");
+  EXPECT_EQ(err, "");
+  ASSERT_TRUE(files.Exists("out.png"));
+  ExpectSamePixels(DecodePng(AsBytes(*files.Contents("out.png"))),
+                   DecodePng(AsBytes(ReadFile(std::string(TAMROSK2_SOURCE_DIR) +
+                                              "/tests/tmdtool/data/render_front.png"))));
 }
 
 TEST(TmdtoolRender, TexturedPacketsWithoutTheirImageTakeTheirColour) {

@@ -31,6 +31,8 @@ TEST(TmdtoolFileIo, ReadsUpToItsLimit) {
   EXPECT_EQ(absent.sentence, "absent: cannot be opened");
 }
 
+// On the disk: the real rename replaces the old file, and only a real directory's listing
+// shows that no temporary file is left beside it.
 TEST(TmdtoolFileIo, WritesReplaceTheFileWhole) {
   TempDir dir;
   std::string path = dir.Join("out.bin");
