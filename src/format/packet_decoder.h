@@ -10,6 +10,7 @@
 
 #include "format/packet_layouts.h"
 #include "format/records.h"
+#include "format/rgb.h"
 #include "format/tim_format.h"
 
 namespace tamrosk2 {

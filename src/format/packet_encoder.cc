@@ -44,6 +44,13 @@ ModeTraits RequestedTraits(PolygonKind kind, const PolygonRecord& polygon,
   return traits;
 }
 
+// The layout for a polygon of the known `kind` and its MAT line, or nullptr.
+const PacketLayout* LayoutForKind(PolygonKind kind, const PolygonRecord& polygon,
+                                  const MaterialRecord& material) {
+  return FindPacketLayout(ModeCodeOf(RequestedTraits(kind, polygon, material)),
+                          material.materialType == 'G');
+}
+
 bool OutOfRange(int32_t index, int64_t count) { return index < 0 || index >= count; }
 
 uint32_t Low8(int32_t value) { return static_cast<uint32_t>(value) & 0xFF; }
@@ -51,14 +58,12 @@ uint32_t Low16(int32_t value) { return static_cast<uint32_t>(value) & 0xFFFF; }
 
 uint32_t Halves(uint32_t low, uint32_t high) { return (low & 0xFFFF) | ((high & 0xFFFF) << 16); }
 
-// `colours` is where colour 0 starts among the material values (ColourValuePosition), which
-// looks at every word of the layout and so is asked once a packet.
-uint32_t BodyWordValue(const PacketLayout& layout, size_t colours, const BodyWord& word,
+uint32_t BodyWordValue(const PacketLayout& layout, const BodyWord& word,
                        const PolygonRecord& polygon, const MaterialRecord& material,
                        TextureEntry texture) {
   const auto& values = material.values;
   auto colour = [&](size_t k) {
-    size_t red = colours + 3 * k;
+    size_t red = ColourValuePosition(layout, k);
     return Low8(values[red]) | (Low8(values[red + 1]) << 8) | (Low8(values[red + 2]) << 16);
   };
   // Coordinates count from the image's corner; the packet wants them within the page.
@@ -112,8 +117,9 @@ IndexCheck CheckPolygonIndices(const PolygonRecord& polygon, int64_t vertexCount
 
 PacketRefusal MakePacket(const PolygonRecord& polygon, const MaterialRecord& material,
                          std::span<const TextureEntry> textures, uint8_t* bytes, size_t& length) {
-  if (PolygonKindOfFlag(polygon.flag) == PolygonKind::kUnknown) return PacketRefusal::kPolygonKind;
-  const PacketLayout* layout = PacketLayoutFor(polygon, material);
+  PolygonKind kind = PolygonKindOfFlag(polygon.flag);
+  if (kind == PolygonKind::kUnknown) return PacketRefusal::kPolygonKind;
+  const PacketLayout* layout = LayoutForKind(kind, polygon, material);
   if (layout == nullptr) return PacketRefusal::kUnsupported;
   TextureEntry texture = TextureEntry::NoEntry();
   if (UsesTexture(*layout)) {
@@ -129,9 +135,7 @@ PacketRefusal MakePacket(const PolygonRecord& polygon, const MaterialRecord& mat
 
 const PacketLayout* PacketLayoutFor(const PolygonRecord& polygon, const MaterialRecord& material) {
   PolygonKind kind = PolygonKindOfFlag(polygon.flag);
-  if (kind == PolygonKind::kUnknown) return nullptr;
-  return FindPacketLayout(ModeCodeOf(RequestedTraits(kind, polygon, material)),
-                          material.materialType == 'G');
+  return kind == PolygonKind::kUnknown ? nullptr : LayoutForKind(kind, polygon, material);
 }
 
 size_t EncodePacket(const PacketLayout& layout, const PolygonRecord& polygon,
@@ -140,10 +144,9 @@ size_t EncodePacket(const PacketLayout& layout, const PolygonRecord& polygon,
   bytes[1] = layout.ilen;
   bytes[2] = FlagByte(layout.flagRule, material.flags);
   bytes[3] = layout.mode;
-  size_t colours = ColourValuePosition(layout, 0);
   for (size_t i = 0; i < layout.ilen; ++i) {
     PutU32(bytes + kPacketHeaderBytes + 4 * i,
-           BodyWordValue(layout, colours, layout.words[i], polygon, material, texture));
+           BodyWordValue(layout, layout.words[i], polygon, material, texture));
   }
   return PacketBytes(layout);
 }

@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The records that both programs know: what an RSD file contributes to a TMD file, the PLY
-// and MAT lines as read, texture ids, colours, and vertices and normals as stored.
+// and MAT lines as read, texture ids, and vertices and normals as stored.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-
-#include "format/rgb.h"
 
 namespace tamrosk2 {
 

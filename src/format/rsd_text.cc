@@ -60,8 +60,8 @@ void Opening(Text& text, const RsdSet& set, std::string_view identification,
 
 void WriteRsd(Text& text, const RsdSet& set, std::span<const std::string> timNames) {
   Opening(text, set, "@RSD940102", set.style.rsdComment);
-  text << "PLY=" << set.stem << ".ply\nMAT=" << set.stem << ".mat\nGRP=" << set.stem
-       << ".grp\nNTEX=" << set.textures.size() << '\n';
+  text << "PLY=" << RsdFileName(set, RsdFile::kPly) << "\nMAT=" << RsdFileName(set, RsdFile::kMat)
+       << "\nGRP=" << RsdFileName(set, RsdFile::kGrp) << "\nNTEX=" << set.textures.size() << '\n';
   for (size_t i = 0; i < set.textures.size(); ++i) {
     size_t tim = set.textures[i];
     text << "TEX[" << i

@@ -13,7 +13,7 @@
 namespace tamrosk2::platform {
 
 template <typename Char>
-  requires std::is_integral_v<Char>
+requires std::is_integral_v<Char>
 constexpr Char LowerAscii(Char c) {
   return c >= Char('A') && c <= Char('Z') ? static_cast<Char>(c + 0x20) : c;
 }
@@ -22,6 +22,15 @@ inline std::string LowerAscii(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = LowerAscii(c);
   return out;
+}
+
+// True when `a` and `b` differ at most in the case of ASCII letters.
+inline bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
 }
 
 }  // namespace tamrosk2::platform

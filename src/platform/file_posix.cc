@@ -32,14 +32,6 @@ bool Exists(const std::string& native) {
   return lstat(native.c_str(), &info) == 0;
 }
 
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
 // The entry of `directory` that `component` names when case is ignored: an exact match
 // first, else the first match in byte order.
 std::optional<std::string> MatchEntry(const std::string& directory, std::string_view component) {

@@ -5,7 +5,6 @@
 
 #include "format/little_endian.h"
 #include "format/packet_encoder.h"
-#include "format/tmd_format.h"
 #include "linker/convert/polygon_material.h"
 #include "linker/run/fault.h"
 #include "platform/buffered_read.h"

@@ -24,9 +24,7 @@ bool IsAbsolute(std::string_view path) {
 bool SameName(std::string_view a, std::string_view b) {
 #if defined(_WIN32)
   // Windows compares names without regard to the case of ASCII letters.
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return platform::LowerAscii(x) == platform::LowerAscii(y);
-         });
+  return platform::EqualIgnoringAsciiCase(a, b);
 #else
   return a == b;
 #endif

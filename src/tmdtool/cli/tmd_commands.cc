@@ -156,7 +156,7 @@ int RunUnlink(const TmdCommandOptions& options, platform::FileSystem& files, Out
   std::string directory = slash == std::string::npos ? "" : options.output.substr(0, slash);
   if (slash == 0) directory = "/";
   UnlinkOptions unlink;
-  unlink.stem = slash == std::string::npos ? options.output : options.output.substr(slash + 1);
+  unlink.stem = BaseName(options.output);
   unlink.grouped = options.grouped;
   for (const std::string& tim : options.tims) {
     unlink.tims.push_back({tim, ReadInputFile(files, tim)});

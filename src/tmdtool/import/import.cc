@@ -4,11 +4,11 @@
 #include "format/rsd_text.h"
 #include "platform/ascii_case.h"
 #include "tmdtool/import/assimp_reader.h"
-#include "tmdtool/import/output_files.h"
 #include "tmdtool/import/passes.h"
 #include "tmdtool/import/rsd_lines.h"
 #include "tmdtool/import/textures.h"
 #include "tmdtool/util/failure.h"
+#include "tmdtool/util/file_io.h"
 #include "tmdtool/util/text_format.h"
 
 namespace tamrosk2::tmdtool::import {
@@ -20,6 +20,11 @@ struct OutputNames {
   std::string stem;       // as the user gave it, for the RSD files
   std::string fileStem;   // for the files the RSD file names: no '#', which starts a comment
 };
+
+// Import's words for a set file that could not take its name.
+std::string CannotRename(const platform::AtomicWriteFault& fault) {
+  return fault.temporary + ": cannot be renamed to " + fault.path;
+}
 
 OutputNames NamesFor(const std::string& output) {
   OutputNames names;
@@ -110,11 +115,11 @@ std::vector<std::string> TimNames(const std::vector<TargetTexture>& textures,
 // The files to write: the TIM files, the sets' PLY, MAT and GRP files, the RSD files last;
 // their writers read `sets`, `textures` and `timNames`, which must outlive them. The RSD
 // files' paths go to `rsdPaths`.
-std::vector<PlannedFile> PlanFiles(const OutputNames& names, const std::vector<RsdSet>& sets,
+std::vector<FileToWrite> PlanFiles(const OutputNames& names, const std::vector<RsdSet>& sets,
                                    const std::vector<TargetTexture>& textures,
                                    const std::vector<std::string>& timNames,
                                    std::vector<std::string>& rsdPaths) {
-  std::vector<PlannedFile> files, rsdFiles;
+  std::vector<FileToWrite> files, rsdFiles;
   for (size_t t = 0; t < textures.size(); ++t) {
     if (timNames[t].empty()) continue;
     const std::vector<uint8_t>& tim = textures[t].tim;
@@ -140,9 +145,9 @@ std::vector<PlannedFile> PlanFiles(const OutputNames& names, const std::vector<R
 }
 
 // A Stanford PLY model imported as OUT.rsd would be replaced by OUT.ply.
-void RefuseReplacingModel(platform::FileSystem& files, const std::vector<PlannedFile>& planned,
+void RefuseReplacingModel(platform::FileSystem& files, const std::vector<FileToWrite>& planned,
                           const std::string& model) {
-  for (const PlannedFile& file : planned) {
+  for (const FileToWrite& file : planned) {
     if (files.SameExistingFile(file.path, model)) {
       throw Failure{kExitUsageOrIo,
                     file.path + ": is the model file itself, which the import would replace"};
@@ -183,7 +188,7 @@ void RunImport(const ImportOptions& options, platform::FileSystem& files, Output
   model.target = TargetModel();
   std::vector<std::string> timNames = TimNames(textures, names);
   std::vector<std::string> rsdPaths;
-  std::vector<PlannedFile> planned = PlanFiles(names, sets, textures, timNames, rsdPaths);
+  std::vector<FileToWrite> planned = PlanFiles(names, sets, textures, timNames, rsdPaths);
   RefuseReplacingModel(files, planned, options.model);
   // Removed again, the deepest first, when the import does not complete.
   MadeDirectories made(files);
@@ -193,7 +198,7 @@ void RunImport(const ImportOptions& options, platform::FileSystem& files, Output
   // The report is made first: once the files are written nothing may run out of memory, and
   // the sink takes it without any.
   std::string report = Report(options, model, sets, rsdPaths);
-  WriteOutputFiles(files, planned);
+  WriteFileSet(files, planned, CannotRename);
   made.keep = true;
   out.Write(report);
 }

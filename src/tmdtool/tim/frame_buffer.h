@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "format/records.h"
+#include "format/rgb.h"
 #include "format/tim_format.h"
 #include "tmdtool/tim/tim_file.h"
 
