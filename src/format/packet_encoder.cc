@@ -58,12 +58,15 @@ uint32_t Low16(int32_t value) { return static_cast<uint32_t>(value) & 0xFFFF; }
 
 uint32_t Halves(uint32_t low, uint32_t high) { return (low & 0xFFFF) | ((high & 0xFFFF) << 16); }
 
-uint32_t BodyWordValue(const PacketLayout& layout, const BodyWord& word,
+// `colours` is where colour 0 starts among the material values (ColourValuePosition), taken
+// once a packet: asked for each word instead, bench/run --compare at scale 1 counts 500.6
+// instead of 499.6 million instructions ungrouped.
+uint32_t BodyWordValue(const PacketLayout& layout, size_t colours, const BodyWord& word,
                        const PolygonRecord& polygon, const MaterialRecord& material,
                        TextureEntry texture) {
   const auto& values = material.values;
   auto colour = [&](size_t k) {
-    size_t red = ColourValuePosition(layout, k);
+    size_t red = colours + 3 * k;
     return Low8(values[red]) | (Low8(values[red + 1]) << 8) | (Low8(values[red + 2]) << 16);
   };
   // Coordinates count from the image's corner; the packet wants them within the page.
@@ -144,9 +147,10 @@ size_t EncodePacket(const PacketLayout& layout, const PolygonRecord& polygon,
   bytes[1] = layout.ilen;
   bytes[2] = FlagByte(layout.flagRule, material.flags);
   bytes[3] = layout.mode;
+  size_t colours = ColourValuePosition(layout, 0);
   for (size_t i = 0; i < layout.ilen; ++i) {
     PutU32(bytes + kPacketHeaderBytes + 4 * i,
-           BodyWordValue(layout, layout.words[i], polygon, material, texture));
+           BodyWordValue(layout, colours, layout.words[i], polygon, material, texture));
   }
   return PacketBytes(layout);
 }
