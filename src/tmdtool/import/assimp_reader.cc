@@ -14,6 +14,7 @@
 #include "platform/ascii_case.h"
 #include "platform/file.h"
 #include "tmdtool/import/assimp_files.h"
+#include "tmdtool/import/model_paths.h"
 #include "tmdtool/import/options.h"
 #include "tmdtool/util/failure.h"
 #include "tmdtool/util/memory_watch.h"
@@ -185,11 +186,11 @@ class Reader {
       const uint8_t* data = reinterpret_cast<const uint8_t*>(embedded->pcData);
       texture.bytes.assign(data, data + embedded->mWidth);
     } else {
-      bool absolute = !name.empty() && (name[0] == '/' || name[0] == '\\');
-      texture.path = absolute ? name : directory_ + name;
-      // A path from the author's machine ("C:\\work\\bricks.png"): the file beside the model.
+      texture.path = TexturePath(directory_, path_, name);
+      // A name in a folder of its own that is not there: the file of that name beside the model.
       size_t slash = name.find_last_of("/\\");
-      if (slash != std::string::npos) texture.besideModel = directory_ + name.substr(slash + 1);
+      if (slash != std::string::npos && FormOf(name) == NameForm::kInFolder)
+        texture.besideModel = directory_ + name.substr(slash + 1);
     }
     model_.textures.push_back(std::move(texture));
     return static_cast<int>(model_.textures.size() - 1);
