@@ -2,12 +2,19 @@
 // What `tmdtool import` is asked to do.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "tmdtool/tim/placement.h"
 
 namespace tamrosk2::tmdtool::import {
+
+// What a model file may make a reader build, whatever the file says: the triangles of every
+// mesh, each instance of a mesh counted, are counted before any is made.
+struct ReadLimits {
+  uint64_t maxTriangles = 10'000'000;  // --max-triangles
+};
 
 struct ImportOptions {
   std::string model;                 // the file to read
@@ -18,6 +25,7 @@ struct ImportOptions {
   bool clampUv = false;              // --clamp-uv: faces across texture repeats are clamped
   bool split = false;                // --split: one RSD set per top-level node
   FrameRect vram{320, 0, 704, 512};  // --vram X,Y,W,H: where the textures go
+  ReadLimits limits;
 };
 
 // The default scale makes the largest coordinate this long.
