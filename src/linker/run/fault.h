@@ -45,8 +45,8 @@ class Fault {
   }
 
  private:
-  static std::string Format(const std::vector<Msg>& ids, std::vector<std::string> args,
-                            Texts texts, std::string (*transform)(std::string_view)) {
+  static std::string Format(const std::vector<Msg>& ids, std::vector<std::string> args, Texts texts,
+                            std::string (*transform)(std::string_view)) {
     if (transform) {
       for (std::string& arg : args) arg = transform(arg);
     }

@@ -223,8 +223,8 @@ constexpr std::array kMessages = std::to_array<MessageText>({
     // an RSD name held '/' where '\\' makes the directory that the file lies in; %s is the
     // command line that reads it there
     {Msg::kHintBackslashes,
-     "ヒント: RSDファイル名のディレクトリの区切りは'/'ではなく'\\'です. 次のように実行してください: "
-     "%s\n",
+     "ヒント: RSDファイル名のディレクトリの区切りは'/'ではなく'\\'です. "
+     "次のように実行してください: %s\n",
      "\203q\203\223\203g: "
      "RSD\203t\203@\203C\203\213\226\274\202\314\203f\203B\203\214\203N\203g\203\212\202\314"
      "\213\346\220\330\202\350\202\315'/'\202\305\202\315\202\310\202\255'\\'\202\305\202\267. "
@@ -232,7 +232,8 @@ constexpr std::array kMessages = std::to_array<MessageText>({
      "\202\263\202\242: %s\n"sv,
      "Hint: an RSD name separates its directories with '\\', not '/'; try: %s\n"},
     // the command line is empty
-    {Msg::kHintNoArguments, "ヒント: リンクするRSDファイル名を指定してください. 例: tamrosk2 -o car.tmd car\n",
+    {Msg::kHintNoArguments,
+     "ヒント: リンクするRSDファイル名を指定してください. 例: tamrosk2 -o car.tmd car\n",
      "\203q\203\223\203g: "
      "\203\212\203\223\203N\202\267\202\351RSD\203t\203@\203C\203\213\226\274\202\360\216w"
      "\222\350\202\265\202\304\202\255\202\276\202\263\202\242. \227\341: tamrosk2 -o car.tmd car\n"sv,
