@@ -34,7 +34,7 @@ void WriteDependencies(const RunOptions& options, const DependencyLog& dependenc
 
 // Reads each RSD file of the command line `args` in turn into its summary. On a terminal a
 // file that one of them names and that cannot be opened may get the hint of a '/' that
-// should have been a '\\'.
+// should have been a backslash.
 void ReadDescriptions(const std::vector<std::string>& args, const CommandLine& commandLine,
                       RunContext& context, const std::optional<std::string>& start,
                       std::vector<ObjectSummary>& summaries) {
