@@ -15,50 +15,78 @@ std::span<const Msg> UsageLines() {
   return kLines;
 }
 
-[[noreturn]] void FailWithUsage() { throw Fault(UsageLines()); }
+[[noreturn]] void FailWithUsage(const CommandLine& commandLine) {
+  Fault fault(UsageLines());
+  fault.SetHint(commandLine.usageHint, {commandLine.wrongArgument});
+  throw fault;
+}
+
+namespace {
+
+// The field that `option` names when it is an option that takes a name, its flags set; null
+// for any other argument.
+std::string* NameTakenBy(const std::string& option, RunOptions& options) {
+  if (option == "-o") return &options.outputPath;
+  if (option == "-p") {
+    options.primitiveSideFile = 1;
+    return &options.primitiveSidePath;
+  }
+  if (option == "-v" || option == "-n") {
+    options.vertexSideFile = 1;
+    if (option == "-n") options.normalSideFile = 1;
+    return &options.vertexSidePath;
+  }
+  if (option == "--depfile") {
+    options.dependencyFile = 1;
+    return &options.dependencyPath;
+  }
+  return nullptr;
+}
+
+// Takes in `option` when it is an option without a name; false for any other argument.
+bool TakeFlag(const std::string& option, CommandLine& commandLine) {
+  if (option == "-g") {
+    commandLine.options.groupMode = 1;
+  } else if (option == "--quiet") {
+    commandLine.options.quiet = 1;
+  } else if (option == "--help") {
+    commandLine.request = Request::kHelp;
+  } else if (option == "--version") {
+    commandLine.request = Request::kVersion;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+CommandLine& Usage(CommandLine& commandLine, Msg hint, const std::string& argument = {}) {
+  commandLine.request = Request::kUsage;
+  commandLine.usageHint = hint;
+  commandLine.wrongArgument = argument;
+  return commandLine;
+}
+
+}  // namespace
 
 CommandLine ScanOptions(const std::vector<std::string>& args) {
-  if (args.empty()) FailWithUsage();
   CommandLine result;
-  RunOptions& options = result.options;
+  if (args.empty()) return Usage(result, Msg::kHintNoArguments);
   size_t i = 0;
-  // The name an option takes is the next argument, whatever it looks like.
-  auto takeName = [&]() -> const std::string& {
-    if (i + 1 >= args.size()) FailWithUsage();
-    return args[++i];
-  };
   for (; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "-o") {
-      options.outputPath = takeName();
-    } else if (arg == "-g") {
-      options.groupMode = 1;
-    } else if (arg == "-p") {
-      options.primitiveSideFile = 1;
-      options.primitiveSidePath = takeName();
-    } else if (arg == "-v") {
-      options.vertexSideFile = 1;
-      options.vertexSidePath = takeName();
-    } else if (arg == "--depfile") {
-      options.dependencyFile = 1;
-      options.dependencyPath = takeName();
-    } else if (arg == "--help") {
-      result.request = Request::kHelp;
-      return result;
-    } else if (arg == "--version") {
-      result.request = Request::kVersion;
-      return result;
-    } else if (arg == "-n") {
-      options.vertexSideFile = 1;
-      options.normalSideFile = 1;
-      options.vertexSidePath = takeName();
+    if (std::string* name = NameTakenBy(arg, result.options)) {
+      // The name an option takes is the next argument, whatever it looks like.
+      if (i + 1 >= args.size()) return Usage(result, Msg::kHintNameMissing, arg);
+      *name = args[++i];
+    } else if (TakeFlag(arg, result)) {
+      if (result.request != Request::kLink) return result;
     } else if (!arg.empty() && arg[0] == '-') {
-      FailWithUsage();
+      return Usage(result, Msg::kHintNotAnOption, arg);
     } else {
       break;
     }
   }
-  if (i >= args.size()) FailWithUsage();
+  if (i >= args.size()) return Usage(result, Msg::kHintNoRsdName);
   result.rsdNames.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
   return result;
 }

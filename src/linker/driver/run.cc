@@ -7,6 +7,7 @@
 
 #include "linker/driver/command_line.h"
 #include "linker/driver/depfile.h"
+#include "linker/driver/hints.h"
 #include "linker/rsd/rsd_reader.h"
 #include "linker/run/dependency_log.h"
 #include "linker/run/fault.h"
@@ -31,7 +32,32 @@ void WriteDependencies(const RunOptions& options, const DependencyLog& dependenc
   }
 }
 
-void LinkModels(const CommandLine& commandLine, Console& console, platform::FileSystem& files) {
+// Reads each RSD file of the command line `args` in turn into its summary. On a terminal a
+// file that one of them names and that cannot be opened may get the hint of a '/' that
+// should have been a backslash.
+void ReadDescriptions(const std::vector<std::string>& args, const CommandLine& commandLine,
+                      RunContext& context, const std::optional<std::string>& start,
+                      std::vector<ObjectSummary>& summaries) {
+  const size_t firstName = args.size() - commandLine.rsdNames.size();
+  for (size_t j = 0; j < commandLine.rsdNames.size(); ++j) {
+    const std::string& typed = commandLine.rsdNames[j];
+    context.console.Print(Msg::kReadRsdFile, {typed});
+    std::string name = typed;
+    NormaliseRsdName(name);
+    if (name.size() > kMaxPathLength) Fail(Msg::kNameTooLong, {typed});
+    try {
+      ReadRsdDescription(context, name, summaries[j]);
+    } catch (Fault& fault) {
+      if (context.console.terminal() && start) {
+        AddBackslashHint(fault, args, firstName + j, *start, context.files);
+      }
+      throw;
+    }
+  }
+}
+
+void LinkModels(const std::vector<std::string>& args, const CommandLine& commandLine,
+                Console& console, platform::FileSystem& files) {
   const RunOptions& options = commandLine.options;
   std::optional<std::string> start = files.CurrentDirectory();
   CheckOutputPaths(options, start.value_or("/"), files);
@@ -57,14 +83,7 @@ void LinkModels(const CommandLine& commandLine, Console& console, platform::File
   }
   for (size_t i = 0; i < scratch.size(); ++i) context.scratch[i] = scratch[i].get();
 
-  for (size_t j = 0; j < commandLine.rsdNames.size(); ++j) {
-    const std::string& typed = commandLine.rsdNames[j];
-    console.Print(Msg::kReadRsdFile, {typed});
-    std::string name = typed;
-    NormaliseRsdName(name);
-    if (name.size() > kMaxPathLength) Fail(Msg::kNameTooLong, {typed});
-    ReadRsdDescription(context, name, summaries[j]);
-  }
+  ReadDescriptions(args, commandLine, context, start, summaries);
 
   // A scratch file that lost a write would make the TMD file silently wrong.
   for (size_t i = 0; i < scratch.size(); ++i) {
@@ -82,14 +101,20 @@ void LinkModels(const CommandLine& commandLine, Console& console, platform::File
 }  // namespace
 
 int Run(const std::vector<std::string>& args, Console& console, platform::FileSystem& files) {
-  console.Print(Msg::kBannerTitle);
-  console.Print(Msg::kBannerSubtitle);
   try {
     CommandLine commandLine = ScanOptions(args);
-    if (commandLine.request == Request::kHelp) {
+    const Request request = commandLine.request;
+    // --help and --version print what they always print.
+    if (commandLine.options.quiet && (request == Request::kLink || request == Request::kUsage)) {
+      console.BeQuiet();
+    }
+    console.Print(Msg::kBannerTitle);
+    console.Print(Msg::kBannerSubtitle);
+    if (request == Request::kUsage) FailWithUsage(commandLine);
+    if (request == Request::kHelp) {
       for (Msg line : UsageLines()) console.Print(line);
-    } else if (commandLine.request == Request::kLink) {
-      LinkModels(commandLine, console, files);
+    } else if (request == Request::kLink) {
+      LinkModels(args, commandLine, console, files);
     }
     return 0;
   } catch (const Fault& fault) {

@@ -12,8 +12,9 @@ namespace tamrosk2 {
 
 // Runs the linker on `args` (without the program name) in the current working directory and
 // returns the exit status: 0 after a complete run, 1 after the usage text or a fault, whose
-// message is then the last thing printed. The scratch files of a faulty run stay behind. Every
-// file is reached through `files`.
+// message is then the last thing printed but for a hint line on a terminal. With --quiet the
+// message is all it prints. The scratch files of a faulty run stay behind. Every file is
+// reached through `files`.
 int Run(const std::vector<std::string>& args, Console& console, platform::FileSystem& files);
 
 // Ends a run that has run out of memory, wherever that happened: prints the memory message

@@ -20,21 +20,19 @@ namespace {
 
 using platform::InputFile;
 
-// The description's directory: everything up to and including the last backslash in front
-// of the first ".rsd". A forward slash does not count, so "models/car.rsd" has none.
-std::string DirectoryPart(const std::string& name) {
-  size_t rsd = name.find(".rsd");
-  if (rsd == std::string::npos) return "";
-  size_t backslash = name.rfind('\\', rsd);
-  return backslash == std::string::npos ? "" : name.substr(0, backslash + 1);
-}
-
 // Reads the next line of the description; every line looked for must still come.
 void ReadDescriptionLine(InputFile& rsd, char* line) {
   if (ReadLine(rsd, line, kLineCapacity) == 0) Fail(Msg::kRsdError);
 }
 
 }  // namespace
+
+std::string RsdDirectoryPart(const std::string& name) {
+  size_t rsd = name.find(".rsd");
+  if (rsd == std::string::npos) return "";
+  size_t backslash = name.rfind('\\', rsd);
+  return backslash == std::string::npos ? "" : name.substr(0, backslash + 1);
+}
 
 int32_t ParseTextureCount(const char* line) {
   const char* found = std::strstr(line, "NTEX");
@@ -79,7 +77,7 @@ void ReadRsdDescription(RunContext& context, const std::string& name, ObjectSumm
 
   // Every name inside the description is resolved in the description's own directory.
   std::optional<platform::SavedDirectory> saved;
-  std::string directory = DirectoryPart(name);
+  std::string directory = RsdDirectoryPart(name);
   if (!directory.empty()) {
     saved = files.SaveDirectory();
     if (!saved || !files.ChangeDirectory(directory)) Fail(Msg::kDirectoryWrong);

@@ -20,6 +20,11 @@ namespace tamrosk2 {
 // the run with its message and leaves the directory as it was at the fault.
 void ReadRsdDescription(RunContext& context, const std::string& name, ObjectSummary& summary);
 
+// The directory of the description `name` (normalised): everything up to and including the
+// last backslash in front of the first ".rsd"; empty where there is none. A forward slash does
+// not count, so "models/car.rsd" has none. Cannot fail.
+std::string RsdDirectoryPart(const std::string& name);
+
 // Reads lines of the description up to its NTEX line, then one TEX line per texture (other
 // lines in between are passed over); the n-th TEX line fills slot n - 1 whatever number its
 // brackets hold; its TIM files are opened in `files`, each recorded in `dependencies` where

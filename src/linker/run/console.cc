@@ -187,6 +187,7 @@ void Console::Write(std::string_view bytes) {
 }
 
 void Console::Print(Msg id, std::initializer_list<MessageArg> args) {
+  if (quiet_) return;
   if (!mode_.windowsConsole) {
     Write(FormatMessage(mode_.texts, id, args));
     return;
@@ -195,11 +196,15 @@ void Console::Print(Msg id, std::initializer_list<MessageArg> args) {
 }
 
 void Console::Print(const Fault& fault) {
-  Write(mode_.windowsConsole ? fault.Text(mode_.texts, platform::SystemTextToUtf8)
-                             : fault.Text(mode_.texts));
+  std::string (*transform)(std::string_view) =
+      mode_.windowsConsole ? platform::SystemTextToUtf8 : nullptr;
+  Write(fault.Text(mode_.texts, transform));
+  // A person may be told what to do about it; a pipe or a file keeps the exact bytes.
+  if (mode_.terminal) Write(fault.HintText(mode_.texts, transform));
 }
 
 void Console::Progress(int32_t done, int32_t total) {
+  if (quiet_) return;
   if (mode_.terminal) {
     ShowProgress(LineKind::kItems, done, total);
     return;
@@ -232,6 +237,7 @@ void Console::DrawItemRun(bool direct) {
 }
 
 void Console::ByteProgress(int32_t written, int32_t total) {
+  if (quiet_) return;
   if (mode_.terminal) {
     ShowProgress(LineKind::kBytes, written, total);
   } else {
@@ -260,7 +266,7 @@ void Console::DrawPending() {
 }
 
 void Console::ByteProgressRun(uint32_t first, uint32_t step, size_t lines, int32_t total) {
-  if (lines == 0) return;
+  if (lines == 0 || quiet_) return;
   if (mode_.terminal) {
     // A person sees the run's last line at most; the throttle decides whether even that.
     uint32_t last = first + static_cast<uint32_t>(lines - 1) * step;

@@ -84,10 +84,18 @@ class Console {
   Console& operator=(const Console&) = delete;
 
   void Write(std::string_view bytes);
-  // The message in the console's texts.
+  // The message in the console's texts: a banner, usage or stage line. A quiet console prints
+  // none.
   void Print(Msg id, std::initializer_list<MessageArg> args = {});
+  // The fault's message in the console's texts, quiet or not; on a terminal its hint line
+  // follows, where it has one.
   void Print(const Fault& fault);
 
+  // From here on the console prints faults alone: no banner, stage line or progress line
+  // (--quiet). Cannot fail.
+  void BeQuiet() { quiet_ = true; }
+
+  // Progress lines print nothing on a quiet console.
   // "%5d/%5d\r": items done of items, shown in place while converting. Counts that go on
   // from the one before by one are held as a run and formatted together before anything else
   // is printed, flushed or captured: the same bytes as a line each.
@@ -109,6 +117,8 @@ class Console {
 
   // The form of the texts this console prints.
   Texts texts() const { return mode_.texts; }
+  // A person watches: only then does a fault's hint line show.
+  bool terminal() const { return mode_.terminal; }
 
   // Everything printed so far (a console that collects only).
   const std::string& captured() {
@@ -142,6 +152,7 @@ class Console {
 
   int fd_ = -1;
   ConsoleMode mode_;
+  bool quiet_ = false;
   bool broken_ = false;
   std::string buffer_;
   ProgressLine itemLine_{"\r"};

@@ -220,6 +220,42 @@ constexpr std::array kMessages = std::to_array<MessageText>({
     {Msg::kOutOfMemory, "ﾒﾓﾘを確保できません.\n",
      "\322\323\330\202\360\212m\225\333\202\305\202\253\202\334\202\271\202\361.\n"sv,
      "Out of memory.\n"},
+    // an RSD name held '/' where '\\' makes the directory that the file lies in; %s is the
+    // command line that reads it there
+    {Msg::kHintBackslashes,
+     "ヒント: RSDファイル名のディレクトリの区切りは'/'ではなく'\\'です. "
+     "次のように実行してください: %s\n",
+     "\203q\203\223\203g: "
+     "RSD\203t\203@\203C\203\213\226\274\202\314\203f\203B\203\214\203N\203g\203\212\202\314"
+     "\213\346\220\330\202\350\202\315'/'\202\305\202\315\202\310\202\255'\\'\202\305\202\267. "
+     "\216\237\202\314\202\346\202\244\202\311\216\300\215s\202\265\202\304\202\255\202\276"
+     "\202\263\202\242: %s\n"sv,
+     "Hint: an RSD name separates its directories with '\\', not '/'; try: %s\n"},
+    // the command line is empty
+    {Msg::kHintNoArguments,
+     "ヒント: リンクするRSDファイル名を指定してください. 例: tamrosk2 -o car.tmd car\n",
+     "\203q\203\223\203g: "
+     "\203\212\203\223\203N\202\267\202\351RSD\203t\203@\203C\203\213\226\274\202\360\216w"
+     "\222\350\202\265\202\304\202\255\202\276\202\263\202\242. \227\341: tamrosk2 -o car.tmd car\n"sv,
+     "Hint: name the RSD files to link, as in: tamrosk2 -o car.tmd car\n"},
+    // the word is not an option
+    {Msg::kHintNotAnOption, "ヒント: \"%s\" はオプションではありません(一覧は tamrosk2 --help).\n",
+     "\203q\203\223\203g: \"%s\" "
+     "\202\315\203I\203v\203V\203\207\203\223\202\305\202\315\202\240\202\350\202\334\202\271"
+     "\202\361(\210\352\227\227\202\315 tamrosk2 --help).\n"sv,
+     "Hint: \"%s\" is not an option (tamrosk2 --help lists them).\n"},
+    // the option that takes a name was the last argument
+    {Msg::kHintNameMissing, "ヒント: \"%s\" の後に名前が必要ですが, 最後の引数でした.\n",
+     "\203q\203\223\203g: \"%s\" "
+     "\202\314\214\343\202\311\226\274\221O\202\252\225K\227v\202\305\202\267\202\252, "
+     "\215\305\214\343\202\314\210\370\220\224\202\305\202\265\202\275.\n"sv,
+     "Hint: \"%s\" needs a name after it, but it was the last argument.\n"},
+    // only options, no RSD name
+    {Msg::kHintNoRsdName, "ヒント: オプションの後にRSDファイル名がありません.\n",
+     "\203q\203\223\203g: "
+     "\203I\203v\203V\203\207\203\223\202\314\214\343\202\311RSD\203t\203@\203C\203\213\226"
+     "\274\202\252\202\240\202\350\202\334\202\271\202\361.\n"sv,
+     "Hint: no RSD name follows the options.\n"},
 });
 
 constexpr bool InEnumOrder() {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Every text that tamrosk2 prints: banner, usage lines, stage lines and messages. Each entry
+// Every text that tamrosk2 prints: banner, usage lines, stage lines, messages and the hint lines
+// of a terminal. Each entry
 // holds its Shift-JIS (code page 932) bytes, which are what goes to standard output unless a
 // person's terminal asks for other texts, the readable text they encode (UTF-8), and the
 // English text that stands in its place. Nothing else in the program spells a message.
@@ -66,7 +67,13 @@ enum class Msg : int {
   kGrpNegativeCount,
   kGroupIndexInvalid,
   kWriteFailed,
-  kOutOfMemory
+  kOutOfMemory,
+  // Lines for people that may follow a message on a terminal, never in a pipe or a file.
+  kHintBackslashes,
+  kHintNoArguments,
+  kHintNotAnOption,
+  kHintNameMissing,
+  kHintNoRsdName
 };
 
 struct MessageText {

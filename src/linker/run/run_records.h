@@ -28,6 +28,7 @@ struct RunOptions {
   std::string vertexSidePath;  // shared by -v and -n: the last one given names it
   int32_t dependencyFile = 0;  // --depfile given
   std::string dependencyPath;  // the make rule of the files read, written after a complete run
+  int32_t quiet = 0;           // --quiet given: a fault's message is all the run prints
 };
 
 // The counts of one RSD file: three from the PLY counts line, one from the MAT count line.

@@ -14,14 +14,20 @@ namespace {
 
 using testing::Sjis;
 
-TEST(FailWithUsage, EndsTheRunWithTheFifteenLines) {
+TEST(FailWithUsage, EndsTheRunWithTheFifteenLinesAndTheHintOfTheProblem) {
   std::string usage = testing::UsageBytes();
   // The full-width blank of the last line is the two bytes 0x81 0x40.
   EXPECT_NE(usage.find("\n\x81\x40"), std::string::npos);
+  CommandLine wrong;
+  wrong.request = Request::kUsage;
+  wrong.usageHint = Msg::kHintNotAnOption;
+  wrong.wrongArgument = "-x";
   try {
-    FailWithUsage();
+    FailWithUsage(wrong);
   } catch (const Fault& fault) {
     EXPECT_EQ(fault.bytes(), usage);
+    EXPECT_EQ(fault.HintText(Texts::kEnglish),
+              "Hint: \"-x\" is not an option (tamrosk2 --help lists them).\n");
   }
 }
 
@@ -67,6 +73,7 @@ TEST(ScanOptions, FillsTheOptionsAndTakesTheRestAsNames) {
   for (const Case& c : cases) {
     CommandLine scanned = ScanOptions(c.args);
     std::string where = ::testing::PrintToString(c.args);
+    EXPECT_EQ(scanned.request, Request::kLink) << where;
     EXPECT_EQ(scanned.options.outputPath, c.expected.outputPath) << where;
     EXPECT_EQ(scanned.options.groupMode, c.expected.groupMode) << where;
     EXPECT_EQ(scanned.options.primitiveSideFile, c.expected.primitiveSideFile) << where;
@@ -78,29 +85,46 @@ TEST(ScanOptions, FillsTheOptionsAndTakesTheRestAsNames) {
   }
 }
 
-TEST(ScanOptions, EndsWithTheUsageText) {
-  std::vector<std::vector<std::string>> cases = {
-      {},
-      {"-G", "a.rsd"},
-      {"-ofile", "a.rsd"},
-      {"-", "a.rsd"},
-      {"-x"},
-      {"-g"},
-      {"-o", "x.tmd"},
-      {"-o"},
-      {"-g", "-p"},
-      {"-v", "a", "-n"},
-      {"--", "a"},
-      {"-g", "-q", "a.rsd"},
+// The first wrong word decides, and the hint names it.
+TEST(ScanOptions, AsksForTheUsageTextAndNamesWhatWasWrong) {
+  struct Case {
+    std::vector<std::string> args;
+    Msg hint;
+    std::string wrong;
+  } cases[] = {
+      {{}, Msg::kHintNoArguments, ""},
+      {{"-G", "a.rsd"}, Msg::kHintNotAnOption, "-G"},
+      {{"-ofile", "a.rsd"}, Msg::kHintNotAnOption, "-ofile"},
+      {{"-", "a.rsd"}, Msg::kHintNotAnOption, "-"},
+      {{"-x"}, Msg::kHintNotAnOption, "-x"},
+      {{"--", "a"}, Msg::kHintNotAnOption, "--"},
+      {{"-g", "-q", "a.rsd"}, Msg::kHintNotAnOption, "-q"},
+      {{"--quiet", "-x", "-o"}, Msg::kHintNotAnOption, "-x"},
+      {{"-g"}, Msg::kHintNoRsdName, ""},
+      {{"-o", "x.tmd"}, Msg::kHintNoRsdName, ""},
+      {{"--quiet"}, Msg::kHintNoRsdName, ""},
+      {{"-o"}, Msg::kHintNameMissing, "-o"},
+      {{"-g", "-p"}, Msg::kHintNameMissing, "-p"},
+      {{"-v", "a", "-n"}, Msg::kHintNameMissing, "-n"},
+      {{"-o", "a.tmd", "--depfile"}, Msg::kHintNameMissing, "--depfile"},
   };
-  for (const auto& args : cases) {
-    try {
-      ScanOptions(args);
-      ADD_FAILURE() << "no usage for " << ::testing::PrintToString(args);
-    } catch (const Fault& fault) {
-      EXPECT_EQ(fault.bytes(), testing::UsageBytes()) << ::testing::PrintToString(args);
-    }
+  for (const Case& c : cases) {
+    std::string where = ::testing::PrintToString(c.args);
+    CommandLine scanned = ScanOptions(c.args);
+    EXPECT_EQ(scanned.request, Request::kUsage) << where;
+    EXPECT_EQ(scanned.usageHint, c.hint) << where;
+    EXPECT_EQ(scanned.wrongArgument, c.wrong) << where;
   }
+}
+
+TEST(ScanOptions, TakesQuietAsAFlagAndAsANameWhereANameIsTaken) {
+  EXPECT_EQ(ScanOptions({"--quiet", "-g", "m"}).options.quiet, 1);
+  EXPECT_EQ(ScanOptions({"-g", "m"}).options.quiet, 0);
+  CommandLine named = ScanOptions({"-o", "--quiet", "m"});
+  EXPECT_EQ(named.options.quiet, 0);
+  EXPECT_EQ(named.options.outputPath, "--quiet");
+  EXPECT_EQ(ScanOptions({"m", "--quiet"}).rsdNames, (std::vector<std::string>{"m", "--quiet"}));
+  EXPECT_EQ(ScanOptions({"--quiet", "--help"}).request, Request::kHelp);
 }
 
 TEST(NormaliseRsdName, CompletesAndLowercases) {

@@ -204,8 +204,132 @@ TEST_F(ConsoleTexts, TerminalsFollowTheLocaleAndPipesGetTheExactBytes) {
   }
 }
 
+// A run that a hint line may follow on a terminal: the texts after the banner (none with
+// --quiet), readable, without the hint, and the hint line (empty: none).
+struct HintCase {
+  std::vector<std::string> args;
+  std::string japanese;
+  std::string english;
+  std::string japaneseHint;
+  std::string englishHint;
+};
+
+std::string SlashHint(Shown shown, const std::string& command) {
+  if (shown == Shown::kEnglish) {
+    return "Hint: an RSD name separates its directories with '\\', not '/'; try: " + command + "\n";
+  }
+  return "ヒント: RSDファイル名のディレクトリの区切りは'/'ではなく'\\'です. "
+         "次のように実行してください: " +
+         command + "\n";
+}
+
+std::vector<HintCase> HintCases() {
+  const std::string notAnOption = " はオプションではありません(一覧は tamrosk2 --help).\n";
+  return {
+      {{"models/pyramid/pyramid"},
+       "Read RSD file [models/pyramid/pyramid] :\npyramid.ply:指定のPLYﾌｧｲﾙを開けません.\n",
+       "Reading RSD file [models/pyramid/pyramid]:\npyramid.ply: cannot open the PLY file.\n",
+       SlashHint(Shown::kJapanese, "tamrosk2 'models\\pyramid\\pyramid'"),
+       SlashHint(Shown::kEnglish, "tamrosk2 'models\\pyramid\\pyramid'")},
+      // Its PLY, MAT and GRP files lie in the starting directory too; its TIM file does not.
+      {{"-g", "cube/cube"},
+       "Read RSD file [cube/cube] :\ncube.tim:指定のTIMﾌｧｲﾙを開けません.\n",
+       "Reading RSD file [cube/cube]:\ncube.tim: cannot open the TIM file.\n",
+       SlashHint(Shown::kJapanese, "tamrosk2 -g 'cube\\cube'"),
+       SlashHint(Shown::kEnglish, "tamrosk2 -g 'cube\\cube'")},
+      {{"--quiet", "-o", "it's.tmd", "models/pyramid/pyramid"},
+       "pyramid.ply:指定のPLYﾌｧｲﾙを開けません.\n",
+       "pyramid.ply: cannot open the PLY file.\n",
+       SlashHint(Shown::kJapanese, "tamrosk2 --quiet -o 'it'\\''s.tmd' 'models\\pyramid\\pyramid'"),
+       SlashHint(Shown::kEnglish, "tamrosk2 --quiet -o 'it'\\''s.tmd' 'models\\pyramid\\pyramid'")},
+      // No file of that name under the directory the '/' names: no hint.
+      {{"lost/lost"},
+       "Read RSD file [lost/lost] :\nlost.ply:指定のPLYﾌｧｲﾙを開けません.\n",
+       "Reading RSD file [lost/lost]:\nlost.ply: cannot open the PLY file.\n",
+       "",
+       ""},
+      {{"nowhere/cube"},
+       "Read RSD file [nowhere/cube] :\nnowhere/cube.rsd:指定のRSDﾌｧｲﾙを開けません.\n",
+       "Reading RSD file [nowhere/cube]:\nnowhere/cube.rsd: cannot open the RSD file.\n",
+       "",
+       ""},
+      {{},
+       kUsageJapanese,
+       kUsageEnglish,
+       "ヒント: リンクするRSDファイル名を指定してください. 例: tamrosk2 -o car.tmd car\n",
+       "Hint: name the RSD files to link, as in: tamrosk2 -o car.tmd car\n"},
+      {{"-g", "-x", "-G", "car"},
+       kUsageJapanese,
+       kUsageEnglish,
+       "ヒント: \"-x\"" + notAnOption,
+       "Hint: \"-x\" is not an option (tamrosk2 --help lists them).\n"},
+      {{"--quiet", "-"},
+       kUsageJapanese,
+       kUsageEnglish,
+       "ヒント: \"-\"" + notAnOption,
+       "Hint: \"-\" is not an option (tamrosk2 --help lists them).\n"},
+      {{"-g", "--depfile"},
+       kUsageJapanese,
+       kUsageEnglish,
+       "ヒント: \"--depfile\" の後に名前が必要ですが, 最後の引数でした.\n",
+       "Hint: \"--depfile\" needs a name after it, but it was the last argument.\n"},
+      {{"-o", "car.tmd", "-g"},
+       kUsageJapanese,
+       kUsageEnglish,
+       "ヒント: オプションの後にRSDファイル名がありません.\n",
+       "Hint: no RSD name follows the options.\n"},
+  };
+}
+
+// A terminal gets the hint line in its own texts behind the message; a pipe, in whatever
+// texts, gets the bytes of the run without it.
+TEST_F(ConsoleTexts, ATerminalGetsOneHintLineAfterTheFaultAndAPipeNone) {
+  std::filesystem::create_directory(dir_.Join("models"));
+  std::filesystem::copy(std::string(TAMROSK2_SOURCE_DIR) + "/examples/pyramid",
+                        dir_.Join("models/pyramid"));
+  for (const char* part : {"cube.ply", "cube.mat", "cube.grp"}) {
+    std::filesystem::copy(dir_.Join("cube/") + part, dir_.Join(part));
+  }
+  testing::WriteFile(dir_.Join("lost/lost.rsd"),
+                     "@RSD940102\nPLY=lost.ply\nMAT=lost.mat\nGRP=lost.grp\nNTEX=0\n");
+  const std::string englishBanner = "tamrosk2 version 1.2\nRSD to TMD model linker\n";
+  const struct {
+    const char* locale;
+    Shown shown;
+  } terminals[] = {{"LANG=ja_JP.UTF-8", Shown::kJapanese},
+                   {"LANG=ja_JP.SJIS", Shown::kShiftJis},
+                   {"LANG=en_US.UTF-8", Shown::kEnglish}};
+  for (const HintCase& c : HintCases()) {
+    const bool quiet = !c.args.empty() && c.args[0] == "--quiet";
+    for (const auto& terminal : terminals) {
+      std::string where = ::testing::PrintToString(c.args) + " " + terminal.locale;
+      std::string expected;
+      if (terminal.shown == Shown::kEnglish) {
+        expected = (quiet ? "" : englishBanner) + c.english + c.englishHint;
+      } else {
+        expected = (quiet ? "" : testing::BannerBytes()) + c.japanese + c.japaneseHint;
+        if (terminal.shown == Shown::kShiftJis) expected = Sjis(expected);
+      }
+      RunResult shown =
+          testing::RunTamrosk2With(dir_.path(), c.args, SetupFor({terminal.locale}, true));
+      EXPECT_EQ(shown.status, 1) << where;
+      EXPECT_EQ(FromTerminal(shown.output), expected) << where;
+
+      for (const char* forced : {"TAMROSK2_MESSAGES", "TAMROSK2_MESSAGES=en"}) {
+        RunResult piped = testing::RunTamrosk2With(dir_.path(), c.args,
+                                                   SetupFor({terminal.locale, forced}, false));
+        EXPECT_EQ(piped.status, 1) << where;
+        std::string exact = forced == std::string_view("TAMROSK2_MESSAGES")
+                                ? Sjis((quiet ? "" : testing::BannerBytes()) + c.japanese)
+                                : (quiet ? "" : englishBanner) + c.english;
+        EXPECT_EQ(piped.output, exact) << where << " through a pipe, " << forced;
+      }
+    }
+  }
+}
+
 // On a terminal the counts are drawn at most about 20 times a second, but the last count of
-// every stage always shows.
+// every stage always shows; with --quiet none.
 TEST_F(ConsoleTexts, ATerminalShowsTheLastCountOfEveryStage) {
   RunResult result =
       testing::RunTamrosk2With(dir_.path(), {"cube\\cube"}, SetupFor({"LANG=en_US.UTF-8"}, true));
@@ -222,6 +346,11 @@ TEST_F(ConsoleTexts, ATerminalShowsTheLastCountOfEveryStage) {
   RunResult piped = testing::RunTamrosk2With(dir_.path(), {"cube\\cube"}, SetupFor({}, false));
   EXPECT_LT(shown.size() - WithoutProgress(shown).size(),
             piped.output.size() - WithoutProgress(piped.output).size());
+  // With --quiet it shows nothing at all.
+  RunResult quiet = testing::RunTamrosk2With(dir_.path(), {"--quiet", "cube\\cube"},
+                                             SetupFor({"LANG=en_US.UTF-8"}, true));
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.output, "");
 }
 
 }  // namespace

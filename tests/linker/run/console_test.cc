@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "linker/run/fault.h"
 #include "support/test_support.h"
 
 namespace tamrosk2 {
@@ -255,6 +256,36 @@ TEST(ConsoleProgress, APipeGetsEveryLine) {
   Console console(ConsoleMode{Texts::kShiftJis, false, false});
   for (int32_t i = 1; i <= 1000; ++i) console.Progress(i, 1000);
   EXPECT_EQ(std::count(console.captured().begin(), console.captured().end(), '\r'), 1000);
+}
+
+// --quiet leaves a fault's message alone; its hint line is for a terminal only, quiet or not.
+TEST(Console, AQuietConsolePrintsFaultsAloneAndATerminalTheirHints) {
+  Fault fault(Msg::kTimCannotOpen, {"car.tim"});
+  fault.SetHint(Msg::kHintNoRsdName, {});
+  const std::string message = "car.tim: cannot open the TIM file.\n";
+  const std::string hint = "Hint: no RSD name follows the options.\n";
+  for (bool terminal : {false, true}) {
+    for (bool quiet : {false, true}) {
+      Console console(ConsoleMode{Texts::kEnglish, terminal, false});
+      if (quiet) console.BeQuiet();
+      console.Print(Msg::kReadingVertex);
+      console.Progress(1, 2);
+      console.ByteProgress(4, 8);
+      console.ByteProgressRun(8, 4, 2, 16);
+      console.Print(fault);
+      console.Flush();
+      const std::string& shown = console.captured();
+      std::string where = std::string(terminal ? "terminal" : "pipe") + (quiet ? ", quiet" : "");
+      std::string last = message + (terminal ? hint : "");
+      EXPECT_TRUE(shown.ends_with(last)) << where << ": " << shown;
+      if (quiet) {
+        EXPECT_EQ(shown, last) << where;
+      } else {
+        EXPECT_TRUE(shown.starts_with("Reading vertices\n" + Items(1, 2)))
+            << where << ": " << shown;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ using testing::Sjis;
 
 // Every entry's bytes are exactly what iconv makes of its readable text.
 TEST(Messages, BytesAreTheCodePage932FormOfTheReadableText) {
-  ASSERT_EQ(AllMessages().size(), static_cast<size_t>(Msg::kOutOfMemory) + 1);
+  ASSERT_EQ(AllMessages().size(), static_cast<size_t>(Msg::kHintNoRsdName) + 1);
   for (const MessageText& message : AllMessages()) {
     EXPECT_EQ(message.bytes, Sjis(message.readable)) << message.readable;
   }
