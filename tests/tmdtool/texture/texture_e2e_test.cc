@@ -390,7 +390,13 @@ TEST(TmdtoolTexture, PngOfAClutRowAndOfFilesThatAreNoImages) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "tmdtool: cut.tim: not a TIM image: its image block runs past the end of the file\n");
-  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"cut.tim", "row1.png", "two.tim"}));
+  WriteFile(dir.Join("empty.tim"), Tim(2, {}, TimBlock{640, 0, 0, 4, {}}));
+  run = RunTmdtool(dir.path(), {"png", "empty.tim", "empty.png"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "tmdtool: empty.tim: its image of 0x4 texels holds no texel; nothing is written\n");
+  EXPECT_EQ(Entries(dir.path()),
+            (std::vector<std::string>{"cut.tim", "empty.tim", "row1.png", "two.tim"}));
 }
 
 TEST(TmdtoolTexture, VramListsPlacesOverlapsAndPageCrossings) {
