@@ -103,6 +103,15 @@ TEST(TmdtoolTexture, APaddedRowGetsANote) {
             "0x000a, CLUT id 0x7800\n");
 }
 
+// `image` written as in.png in `dir` and converted by tmdtool tim to `output` with `options`.
+ToolRun ConvertPng(const TempDir& dir, const RgbaImage& image,
+                   const std::vector<std::string>& options, const std::string& output) {
+  WriteFile(dir.Join("in.png"), PngBytes(image));
+  std::vector<std::string> args = {"tim", "in.png", output};
+  args.insert(args.end(), options.begin(), options.end());
+  return RunTmdtool(dir.path(), args);
+}
+
 TEST(TmdtoolTexture, QuantisingWithoutDitheringNotesDither) {
   struct Case {
     std::vector<std::string> options;
@@ -118,11 +127,8 @@ TEST(TmdtoolTexture, QuantisingWithoutDitheringNotesDither) {
   };
   for (const Case& c : cases) {
     TempDir dir;
-    WriteFile(dir.Join("in.png"), PngBytes(Ramp(256, 64, c.colours)));
-    std::vector<std::string> args = {"tim", "in.png", "out.tim"};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    ToolRun run = RunTmdtool(dir.path(), args);
-    std::string name = ::testing::PrintToString(args);
+    ToolRun run = ConvertPng(dir, Ramp(256, 64, c.colours), c.options, "out.tim");
+    std::string name = ::testing::PrintToString(c.options);
     ASSERT_EQ(run.status, 0) << name << run.err;
     if (!c.note) {
       EXPECT_EQ(run.err, "") << name;
@@ -163,11 +169,8 @@ TEST(TmdtoolTexture, OnlyTexturesKeepToOnePage) {
   };
   for (const Case& c : cases) {
     TempDir dir;
-    WriteFile(dir.Join("in.png"), PngBytes(Ramp(c.width, 64, 1)));
-    std::vector<std::string> args = {"tim", "in.png", "out.tim"};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    ToolRun run = RunTmdtool(dir.path(), args);
-    std::string name = ::testing::PrintToString(args);
+    ToolRun run = ConvertPng(dir, Ramp(c.width, 64, 1), c.options, "out.tim");
+    std::string name = ::testing::PrintToString(c.options);
     EXPECT_EQ(run.status, c.status) << name;
     EXPECT_EQ(run.out, c.out) << name;
     EXPECT_EQ(run.err, c.err) << name;
@@ -191,10 +194,7 @@ TEST(TmdtoolTexture, TheLinkerReadsTheIdsAndOffsetsOfTheConvertedImage) {
   };
   for (const Case& c : cases) {
     TempDir dir;
-    WriteFile(dir.Join("in.png"), PngBytes(Ramp(32, 32, c.colours)));
-    std::vector<std::string> args = {"tim", "in.png", "quad.tim"};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    ToolRun run = RunTmdtool(dir.path(), args);
+    ToolRun run = ConvertPng(dir, Ramp(32, 32, c.colours), c.options, "quad.tim");
     ASSERT_EQ(run.status, 0) << run.err;
     WriteFile(dir.Join("quad.rsd"),
               "@RSD940102\nPLY=quad.ply\nMAT=quad.mat\nGRP=quad.grp\nNTEX=1\nTEX[0]=quad.tim\n");
