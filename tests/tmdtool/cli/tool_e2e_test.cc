@@ -263,7 +263,7 @@ TEST(TmdtoolTool, EveryCommandThatReadsATmdFileNamesOneThatIsNoneInOneLine) {
   for (const auto& [file, sentence] : files) {
     for (const std::vector<std::string>& command : commands) {
       std::vector<std::string> args = command;
-      args.insert(args.begin() + (command[1] == "--json" ? 2 : 1), file);
+      args.insert(args.begin() + 1, file);  // options go anywhere
       std::string name = ::testing::PrintToString(args);
       ToolRun run = RunTmdtool(dir.path(), args);
       EXPECT_EQ(run.status, 1) << name;
