@@ -2,6 +2,7 @@
 #include "tmdtool/cli/tmd_commands.h"
 
 #include <optional>
+#include <set>
 
 #include "tmdtool/export/gltf_export.h"
 #include "tmdtool/export/obj_export.h"
@@ -9,6 +10,8 @@
 #include "tmdtool/inspect/checker.h"
 #include "tmdtool/inspect/dump.h"
 #include "tmdtool/tim/frame_buffer.h"
+#include "tmdtool/tim/texture_key.h"
+#include "tmdtool/tmd/file_kind.h"
 #include "tmdtool/tmd/tmd_file.h"
 #include "tmdtool/unlink/report.h"
 #include "tmdtool/unlink/set_writer.h"
@@ -22,9 +25,13 @@ namespace {
 
 // The TMD file a command reads, whole.
 struct InputTmd {
-  // Throws Failure (status 2) for a file that cannot be read.
+  // Throws Failure: status 2 for a file that cannot be read, 1 for one that is no TMD file.
   InputTmd(platform::FileSystem& files, const std::string& path)
-      : bytes(ReadInputFile(files, path)), file(bytes) {}
+      : bytes(ReadInputFile(files, path)), file(bytes) {
+    if (std::string why = NotTmdFile(file); !why.empty()) {
+      throw Failure{kExitFailedCheck, path + ": " + why};
+    }
+  }
   InputTmd(const InputTmd&) = delete;
   InputTmd& operator=(const InputTmd&) = delete;
 
@@ -44,33 +51,48 @@ void RequirePasses(const TmdFile& file, const std::string& name, std::string& er
                                       " tells all); nothing is written"};
 }
 
-bool HasTexturedPackets(const TmdFile& file) {
+// The texture page and CLUT of every textured packet of the file.
+std::set<TextureKey> UsedTextures(const TmdFile& file) {
+  std::set<TextureKey> used;
   std::optional<TmdHeader> header = file.Header();
   for (uint32_t i = 0; header && i < header->objectCount; ++i) {
     std::optional<ObjectTableEntry> entry = file.Object(i);
     if (!entry) break;
     PacketWalk walk(file, *entry);
     while (std::optional<RawPacket> raw = walk.Next()) {
-      const PacketLayout* layout = LayoutOf(*raw);
-      if (layout != nullptr && UsesTexture(*layout)) return true;
+      std::optional<DecodedPacket> packet = DecodeRawPacket(*raw);
+      if (packet && packet->hasTexture) used.insert(TextureKeyOf(*packet));
     }
   }
-  return false;
+  return used;
 }
 
-// Reads the TIM images given into `frameBuffer` and returns them; `drawn` says whether
-// textured packets left without one are drawn (render) or exported (gltf) in their colours.
+// "page id 0x000a, CLUT id 0x7800": the ids by which packets use the image.
+std::string ImageIds(const TimFile& tim) {
+  TextureKey key = TextureKeyOf(tim);
+  std::string ids = "page id " + Hex(key.page, 4);
+  if (ClutEntries(tim.Mode()) == 0) return ids;
+  return ids + (tim.clut ? ", CLUT id " + Hex(key.clut, 4) : std::string(", no CLUT"));
+}
+
+// Reads the TIM images given into `frameBuffer` and returns them, with a note for each that no
+// packet uses; `drawn` says whether textured packets left without one are drawn (render) or
+// exported (gltf) in their colours.
 std::vector<TimFile> LoadTims(const TmdCommandOptions& options, platform::FileSystem& files,
                               const TmdFile& file, FrameBuffer& frameBuffer, bool drawn,
                               std::string& err) {
+  std::set<TextureKey> used = UsedTextures(file);
   std::vector<TimFile> tims;
   for (const std::string& name : options.tims) {
     std::vector<uint8_t> bytes = ReadInputFile(files, name);
     tims.push_back(WithContext(name + ": not a TIM image that can be loaded: ", "",
                                [&] { return DecodeTim(bytes); }));
     LoadTim(tims.back(), frameBuffer);
+    if (!used.contains(TextureKeyOf(tims.back()))) {
+      AddNote(err, name + " (" + ImageIds(tims.back()) + ") is used by no packet");
+    }
   }
-  if (options.tims.empty() && HasTexturedPackets(file)) {
+  if (options.tims.empty() && !used.empty()) {
     AddNote(err, std::string("no TIM image given (--tim): textured packets are ") +
                      (drawn ? "drawn in" : "given") + " their colours");
   }
@@ -112,7 +134,8 @@ int RunDump(const TmdCommandOptions& options, platform::FileSystem& files, Outpu
 }
 
 int RunCheck(const TmdCommandOptions& options, platform::FileSystem& files, OutputSink& out) {
-  CheckReport report = CheckTmd(ReadInputFile(files, options.input));
+  InputTmd input(files, options.input);
+  CheckReport report = CheckTmd(input.file.bytes());
   out.Write(options.input + ": " + FormatReport(report));
   return report.Passed() ? kExitSuccess : kExitFailedCheck;
 }
@@ -151,7 +174,7 @@ int RunGltf(const TmdCommandOptions& options, platform::FileSystem& files, std::
 }
 
 int RunUnlink(const TmdCommandOptions& options, platform::FileSystem& files, OutputSink& out) {
-  std::vector<uint8_t> bytes = ReadInputFile(files, options.input);
+  InputTmd input(files, options.input);
   size_t slash = options.output.find_last_of("/\\");
   std::string directory = slash == std::string::npos ? "" : options.output.substr(0, slash);
   if (slash == 0) directory = "/";
@@ -162,7 +185,7 @@ int RunUnlink(const TmdCommandOptions& options, platform::FileSystem& files, Out
     unlink.tims.push_back({tim, ReadInputFile(files, tim)});
   }
   UnlinkResult result = WithContext(options.input + ": ", "; nothing is written",
-                                    [&] { return Unlink(bytes, unlink); });
+                                    [&] { return Unlink(input.bytes, unlink); });
   if (!result.differences.empty() && !options.lossy) throw Differences(options, result);
   // The report is made first: once the files are written nothing may run out of memory.
   std::string report = UnlinkReport(result, options.input, directory, options.grouped);

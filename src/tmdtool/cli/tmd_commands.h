@@ -2,7 +2,8 @@
 // The commands of tmdtool that read a TMD file (dump, check, obj, render, unlink, gltf). Each
 // reads and writes its files through `files`, writes its results on `out` and its notes on
 // `err`, returns the exit status, and throws Failure (util/failure.h) when it cannot do its
-// work: status 1 for a file that fails a check, 2 for a file that cannot be read or written.
+// work: status 1 for a file that fails a check or is no TMD file at all (tmd/file_kind.h, one
+// sentence whatever the command), 2 for a file that cannot be read or written.
 // No output file is left behind then: files are only ever given their names whole.
 #pragma once
 
@@ -31,11 +32,13 @@ struct TmdCommandOptions {
 // it or its addresses cannot be read as offsets.
 int RunDump(const TmdCommandOptions& options, platform::FileSystem& files, OutputSink& out);
 
-// Writes every finding; status 0, or 1 when the file fails the checks.
+// Writes every finding; status 0, or 1 when the file fails the checks. A file that is no TMD
+// file at all has no findings: it throws Failure (1) as every command does.
 int RunCheck(const TmdCommandOptions& options, platform::FileSystem& files, OutputSink& out);
 
 // The commands that take only a file that passes the checks: its errors go to `err`, and the
-// Failure (1) says that nothing is written. Each returns status 0.
+// Failure (1) says that nothing is written. Each returns status 0. Render and gltf note on
+// `err` each --tim image that no packet uses (tim/texture_key.h).
 int RunObj(const TmdCommandOptions& options, platform::FileSystem& files, std::string& err);
 int RunRender(const TmdCommandOptions& options, platform::FileSystem& files, std::string& err);
 int RunGltf(const TmdCommandOptions& options, platform::FileSystem& files, std::string& err);

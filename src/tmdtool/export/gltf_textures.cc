@@ -6,9 +6,6 @@
 namespace tamrosk2::tmdtool {
 namespace {
 
-// Bits 0-3 X, bit 4 Y, bits 7-8 the pixel mode: the blend bits (5-6) pick no other texels.
-constexpr uint16_t kPagePlace = 0x019F;
-
 // The rectangle of `tim`'s image within `page`, in texels, or nullopt when it lies elsewhere
 // or holds texels of another pixel mode.
 std::optional<TextureRegion> ImageWithin(const TimFile& tim, const TexturePage& page) {
@@ -23,12 +20,6 @@ std::optional<TextureRegion> ImageWithin(const TimFile& tim, const TexturePage& 
 }
 
 }  // namespace
-
-TextureKey TextureKeyOf(const DecodedPacket& packet) {
-  TexturePage page = DecodeTexturePage(packet.texturePage);
-  return TextureKey{static_cast<uint16_t>(packet.texturePage & kPagePlace),
-                    page.pixelMode == 2 ? uint16_t{0} : packet.clut};
-}
 
 void TextureCutter::Use(const DecodedPacket& packet) {
   if (!packet.hasTexture) return;

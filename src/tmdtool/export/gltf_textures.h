@@ -15,19 +15,10 @@
 #include "format/packet_decoder.h"
 #include "tmdtool/image/rgba_image.h"
 #include "tmdtool/tim/frame_buffer.h"
+#include "tmdtool/tim/texture_key.h"
 #include "tmdtool/tim/tim_file.h"
 
 namespace tamrosk2::tmdtool {
-
-// A texture page without its blend bits, and the CLUT of a 4-bit or 8-bit page (0 otherwise).
-struct TextureKey {
-  uint16_t page = 0;
-  uint16_t clut = 0;
-  auto operator<=>(const TextureKey&) const = default;
-};
-
-// The key of a textured packet. Never fails.
-TextureKey TextureKeyOf(const DecodedPacket& packet);
 
 // A rectangle of a texture page in texels: U from `u`, V from `v`.
 struct TextureRegion {

@@ -43,15 +43,17 @@ std::string RefusalFromHeader(const TimEncodeOptions& encode, const PngHeader& h
   int perWord = TexelsPerWord(mode);
   int64_t words = mode == PixelMode::k24Bit ? (3 * int64_t{header.width} + 1) / 2
                                             : (int64_t{header.width} + perWord - 1) / perWord;
+  std::string past = PastFrameBufferEdge(encode.imageX, encode.imageY, words, header.height);
+  if (past.empty()) return {};
   int freeWords = kFrameBufferWidth - encode.imageX;
-  int freeLines = kFrameBufferHeight - encode.imageY;
-  if (words <= freeWords && header.height <= freeLines) return {};
   int64_t mostTexels =
       mode == PixelMode::k24Bit ? int64_t{freeWords} * 2 / 3 : int64_t{freeWords} * perWord;
-  return "the image is " + std::to_string(header.width) + "x" + std::to_string(header.height) +
-         " pixels; from " + std::to_string(encode.imageX) + "," + std::to_string(encode.imageY) +
-         " the frame buffer holds at most " + std::to_string(mostTexels) + "x" +
-         std::to_string(freeLines) + " at " + DepthName(mode) + "; nothing is decoded";
+  return "the image of " + std::to_string(header.width) + "x" + std::to_string(header.height) +
+         " pixels (" + std::to_string(words) + "x" + std::to_string(header.height) + " words at " +
+         DepthName(mode) + ") at " + std::to_string(encode.imageX) + "," +
+         std::to_string(encode.imageY) + " " + past + "; at most " + std::to_string(mostTexels) +
+         "x" + std::to_string(kFrameBufferHeight - encode.imageY) +
+         " pixels fit there; nothing is decoded";
 }
 
 // The PNG file's pixels. Throws Failure (status 1) for a file that cannot be decoded or an
@@ -79,10 +81,11 @@ void CheckPlaced(const TimCommandOptions& options, const TimFile& tim) {
   if (problem.empty()) return;
   // Where crossing a page is all that is wrong, say how to allow it.
   bool onlyCrossing = CheckPlacement(tim, true).empty();
-  throw Failure{kExitFailedCheck,
-                options.input + ": " + problem +
-                    (onlyCrossing ? " (--allow-page-cross for an image that is no texture)" : "") +
-                    "; nothing is written"};
+  throw Failure{
+      kExitFailedCheck,
+      options.input + ": " + problem +
+          (onlyCrossing ? "; --allow-page-cross allows it for an image used as no texture" : "") +
+          "; nothing is written"};
 }
 
 std::string Report(const TimCommandOptions& options, const TimEncoding& encoding) {
@@ -110,6 +113,11 @@ void RunTimCommand(const TimCommandOptions& options, platform::FileSystem& files
   TimEncoding encoding =
       WithContext(options.input + ": ", "", [&] { return EncodeTimImage(image, options.encode); });
   CheckPlaced(options, encoding.tim);
+  if (encoding.quantised && !options.encode.dither) {
+    AddNote(err, options.input + ": " + std::to_string(encoding.sourceColours) +
+                     " colours quantised to " + std::to_string(encoding.colours) +
+                     " without dithering; --dither may band less");
+  }
   if (encoding.paddedTexels > 0) {
     AddNote(err, options.input + ": " + std::to_string(image.width) +
                      " pixels wide, each row padded to " + std::to_string(encoding.tim.Width()) +
@@ -125,7 +133,9 @@ void RunTimCommand(const TimCommandOptions& options, platform::FileSystem& files
 void RunPngCommand(const PngCommandOptions& options, platform::FileSystem& files, OutputSink& out) {
   TimFile tim = ReadTimFile(files, options.input);
   if (tim.Width() == 0 || tim.Height() == 0) {
-    throw Failure{kExitFailedCheck, options.input + ": its image is empty; nothing is written"};
+    throw Failure{kExitFailedCheck,
+                  options.input + ": its image of " + std::to_string(tim.Width()) + "x" +
+                      std::to_string(tim.Height()) + " texels holds no texel; nothing is written"};
   }
   RgbaImage image = WithContext(options.input + ": ", "; nothing is written",
                                 [&] { return DecodeTimImage(tim, options.clutRow); });

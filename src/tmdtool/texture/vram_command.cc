@@ -109,7 +109,7 @@ int RunVramCommand(const VramCommandOptions& options, platform::FileSystem& file
   std::vector<Area> areas = ListAreas(options, tims, out);
   int errors = MarkFaults(areas, out);
   for (size_t i = 0; i < tims.size(); ++i) {
-    if (CrossesPage(tims[i])) {
+    if (TextureCrossesPage(tims[i])) {
       out.Write("note: " + options.tims[i] +
                 "'s image crosses the edge of its texture page (fine for an image that is no "
                 "texture)\n");

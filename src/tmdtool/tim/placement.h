@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Where a TIM image and its CLUT lie in the frame buffer, and whether they lie where a texture
 // can use them: inside the 1024 x 512 words, the CLUT on a 16-word boundary and clear of the
-// image, and the image within one 256 x 256-texel texture page.
+// image, and a texture (a 4-, 8- or 16-bit image) within one 256 x 256-texel texture page. A
+// 24-bit image is no texture (no page samples it as such), so only the frame buffer bounds it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -30,13 +32,20 @@ struct FrameRect {
 FrameRect ImageRect(const TimFile& tim);
 std::optional<FrameRect> ClutRect(const TimFile& tim);
 
-// True when the image runs past the right or bottom edge of the texture page that holds its
-// corner. Never fails.
-bool CrossesPage(const TimFile& tim);
+// True when a 4-, 8- or 16-bit image runs past the right or bottom edge of the texture page
+// that holds its corner; false for a 24-bit image, which is no texture. Never fails.
+bool TextureCrossesPage(const TimFile& tim);
 
-// The first reason why the image and CLUT do not lie where a texture can use them, as a
-// sentence ("the CLUT's X (8) is not a multiple of 16"), or an empty string when they do;
-// `allowPageCross` accepts an image that crosses a page (one that is not a texture).
+// How a rectangle of `width` x `height` words at (x, y) runs past the edge of the frame
+// buffer, as the words that follow its name ("runs past the right edge of the 1024 x 512
+// frame buffer (X 1000 + 25 words = 1025 > 1024)"), or an empty string when it lies inside.
+// Counts in 64 bits, so that any size a PNG header gives is told right. Never fails.
+std::string PastFrameBufferEdge(int64_t x, int64_t y, int64_t width, int64_t height);
+
+// The first rule that the image and CLUT break, with its numbers, as a sentence ("the CLUT's
+// X (8) is not a multiple of 16, ..."), or an empty string when they break none;
+// `allowPageCross` accepts a texture that crosses a page (one that is used as no texture).
+// Never fails.
 std::string CheckPlacement(const TimFile& tim, bool allowPageCross);
 
 }  // namespace tamrosk2::tmdtool

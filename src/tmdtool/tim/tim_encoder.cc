@@ -260,6 +260,7 @@ Texels ColourWordTexels(const RgbaImage& image, const TimEncodeOptions& options,
     if (!indexed && options.depth != TimDepth::kAuto) {
       indexed = Quantise(words, image.width, image.height, capacity, options.dither, options.stp);
       out.quantised = true;
+      out.sourceColours = int(CountDistinct({words.begin(), words.end()}));
     }
   }
   Texels t;
@@ -312,9 +313,9 @@ TimEncoding EncodeTimImage(const RgbaImage& image, const TimEncodeOptions& optio
   out.paddedTexels = PadRows(texels.mode, texels.texels, width, image.height);
   int rowWords = WordsForTexels(texels.mode, width);
   if (rowWords > kMaxBlockSide || image.height > kMaxBlockSide) {
-    throw Failure{kExitFailedCheck, "the image is too large for a TIM file (" +
-                                        std::to_string(rowWords) + "x" +
-                                        std::to_string(image.height) + " words)"};
+    throw Failure{kExitFailedCheck,
+                  "the image is too large for a TIM file (" + std::to_string(rowWords) + "x" +
+                      std::to_string(image.height) + " words; a block holds at most 65535 a side)"};
   }
   out.tim = TimOf(std::move(texels), width, image.height, rowWords, options);
   return out;

@@ -38,6 +38,7 @@ struct TimEncoding {
   // distinct colours of a 16-bit or 24-bit image.
   int colours = 0;
   bool quantised = false;
+  int sourceColours = 0;  // when quantised: the distinct colour words before
   // Texels added at the right of every row (repeating its last texel) to fill the last word
   // of a 4-bit or 8-bit row.
   int paddedTexels = 0;

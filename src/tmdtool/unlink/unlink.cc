@@ -102,7 +102,8 @@ std::vector<SetSource> WithSetsWithoutGroups(std::vector<SetSource> runs, const 
 std::string HeaderFault(const std::optional<TmdHeader>& header, const TmdFile& file) {
   if (!header) return "it is shorter than the 12-byte TMD header";
   if (header->identifier != kTmdIdentifier) {
-    return "its identifier is " + Hex(header->identifier, 8) + ", not 0x41: no TMD file";
+    return "its identifier is " + Hex(header->identifier, 8) +
+           ", not the 0x41 of every file the linker writes";
   }
   if (!file.TableFits()) {
     return "its object table of " + std::to_string(header->objectCount) +

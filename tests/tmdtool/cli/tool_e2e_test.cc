@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -180,6 +181,9 @@ TEST(TmdtoolTool, ExitStatusesAndWhereMessagesGo) {
   std::string bad = TwoObjects();
   bad[at::kPacket0] = 6;
   WriteFile(dir.Join("bad.tmd"), bad);
+  std::string id42 = TwoObjects();
+  SetU32(id42, at::kIdentifier, 0x42);
+  WriteFile(dir.Join("id42.tmd"), id42);
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -198,6 +202,13 @@ TEST(TmdtoolTool, ExitStatusesAndWhereMessagesGo) {
        "quadrilateral, lit) has olen 5\n2 objects, 4 packets: 1 error, 0 warnings\n",
        ""},
       {{"dump", "good.tmd"}, 0, "file: good.tmd, 212 bytes\n", ""},
+      // Another identifier over a structure that can be read: a TMD file with one fault.
+      {{"check", "id42.tmd"},
+       1,
+       "id42.tmd: error: file offset 0: the identifier is 0x42, not 0x41\n2 objects, 4 packets: "
+       "1 error, 0 warnings\n",
+       ""},
+      {{"dump", "id42.tmd"}, 0, "file: id42.tmd, 212 bytes\nheader: identifier 0x42, ", ""},
       {{"dump", "bad.tmd"}, 0, "file: bad.tmd, 212 bytes\n", ""},
       {{"obj", "bad.tmd", "bad.obj"},
        1,
@@ -229,6 +240,77 @@ TEST(TmdtoolTool, ExitStatusesAndWhereMessagesGo) {
   EXPECT_FALSE(FileExists(dir.Join("bad.obj")));
   EXPECT_FALSE(FileExists(dir.Join("bad.png")));
   EXPECT_FALSE(FileExists(dir.Join("x.png")));
+}
+
+TEST(TmdtoolTool, EveryCommandThatReadsATmdFileNamesOneThatIsNoneInOneLine) {
+  TempDir dir;
+  WriteFile(dir.Join("photo.tim"),
+            Tim(8, {0, 480, 16, 1, std::vector<uint16_t>(16, 0)}, {640, 0, 4, 4, {}}));
+  WriteFile(dir.Join("model.gltf"), "{\"asset\":{\"version\":\"2.0\"}}");
+  const std::pair<std::string, std::string> files[] = {
+      {"photo.tim", "not a TMD file but a TIM image (it starts with 0x00000010"},
+      {"model.gltf", "not a TMD file but JSON, such as a glTF file (it starts with 0x7361227b"},
+  };
+  const std::vector<std::string> commands[] = {
+      {"dump"},
+      {"dump", "--json"},
+      {"check"},
+      {"obj", "out.obj"},
+      {"render", "out.png"},
+      {"gltf", "out.glb"},
+      {"unlink", "out/m"},
+  };
+  for (const auto& [file, sentence] : files) {
+    for (const std::vector<std::string>& command : commands) {
+      std::vector<std::string> args = command;
+      args.insert(args.begin() + 1, file);  // options go anywhere
+      std::string name = ::testing::PrintToString(args);
+      ToolRun run = RunTmdtool(dir.path(), args);
+      EXPECT_EQ(run.status, 1) << name;
+      EXPECT_EQ(run.out, "") << name;
+      EXPECT_EQ(run.err, "tmdtool: " + file + ": " + sentence + ", a TMD file with 0x00000041)\n")
+          << name;
+    }
+  }
+  std::vector<std::string> left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) {
+    left.push_back(entry.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"model.gltf", "photo.tim"}));
+}
+
+TEST(TmdtoolTool, RenderAndGltfNoteEachTimImageThatNoPacketUses) {
+  TempDir dir;
+  WriteFile(dir.Join("two.tmd"), TwoObjects());
+  const TimBlock image{640, 0, 4, 16, std::vector<uint16_t>(64, 0x1111)};
+  const std::vector<uint16_t> colours(16, 0x7FFF);
+  // Packet 1's page 0x000a and CLUT 0x7800; the same page with the next CLUT; a 16-bit page.
+  WriteFile(dir.Join("used.tim"), Tim(8, {0, 480, 16, 1, colours}, image));
+  WriteFile(dir.Join("stray.tim"),
+            Tim(8, {16, 480, 16, 1, colours}, {660, 20, 4, 16, image.words}));
+  WriteFile(dir.Join("direct.tim"), Tim(2, {}, {900, 300, 4, 4, std::vector<uint16_t>(16, 31)}));
+  const std::string unused =
+      "tmdtool: note: stray.tim (page id 0x000a, CLUT id 0x7801) is used by no packet\n"
+      "tmdtool: note: direct.tim (page id 0x011e) is used by no packet\n";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"render", "two.tmd", "two.png"}, unused},
+      {{"gltf", "two.tmd", "two.glb"},
+       unused + "tmdtool: note: 1 sprite becomes a quadrilateral facing the default view (+Z), a "
+                "texel a model unit\n"
+                "tmdtool: note: no TIM image given fills texture page 0x008b (CLUT 0x7840): its 1 "
+                "packet keeps its colours only\n"},
+  };
+  for (const auto& [command, err] : cases) {
+    std::vector<std::string> args = command;
+    for (const char* tim : {"used.tim", "stray.tim", "direct.tim"}) {
+      args.insert(args.end(), {"--tim", tim});
+    }
+    ToolRun run = RunTmdtool(dir.path(), args);
+    EXPECT_EQ(run.status, 0) << command[0] << run.err;
+    EXPECT_EQ(run.out, "") << command[0];
+    EXPECT_EQ(run.err, err) << command[0];
+  }
 }
 
 TEST(TmdtoolCommandLine, AUsageErrorNamesTheWrongWordAndTheHelpThatTellsMore) {

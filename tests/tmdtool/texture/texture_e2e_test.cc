@@ -103,6 +103,81 @@ TEST(TmdtoolTexture, APaddedRowGetsANote) {
             "0x000a, CLUT id 0x7800\n");
 }
 
+// `image` written as in.png in `dir` and converted by tmdtool tim to `output` with `options`.
+ToolRun ConvertPng(const TempDir& dir, const RgbaImage& image,
+                   const std::vector<std::string>& options, const std::string& output) {
+  WriteFile(dir.Join("in.png"), PngBytes(image));
+  std::vector<std::string> args = {"tim", "in.png", output};
+  args.insert(args.end(), options.begin(), options.end());
+  return RunTmdtool(dir.path(), args);
+}
+
+TEST(TmdtoolTexture, QuantisingWithoutDitheringNotesDither) {
+  struct Case {
+    std::vector<std::string> options;
+    int colours;  // of the image
+    bool note;
+  };
+  const Case cases[] = {
+      {{"--depth", "4"}, 200, true},
+      {{"--depth", "8"}, 300, true},
+      {{"--depth", "4", "--dither"}, 200, false},
+      {{"--depth", "8"}, 200, false},  // they fit: nothing is quantised
+      {{}, 300, false},                // auto: 16-bit
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    ToolRun run = ConvertPng(dir, Ramp(256, 64, c.colours), c.options, "out.tim");
+    std::string name = ::testing::PrintToString(c.options);
+    ASSERT_EQ(run.status, 0) << name << run.err;
+    if (!c.note) {
+      EXPECT_EQ(run.err, "") << name;
+      continue;
+    }
+    // The colours the quantiser kept, as the report line counts them.
+    size_t at = run.out.find(", ", run.out.find("-bit")) + 2;
+    std::string kept = run.out.substr(at, run.out.find(' ', at) - at);
+    EXPECT_EQ(run.err, "tmdtool: note: in.png: " + std::to_string(c.colours) +
+                           " colours quantised to " + kept +
+                           " without dithering; --dither may band less\n")
+        << name << run.out;
+  }
+}
+
+TEST(TmdtoolTexture, OnlyTexturesKeepToOnePage) {
+  // 300 words from X 640 each, past the 256 of a 16-bit page: 200 pixels at 24-bit, 300 at
+  // 16-bit.
+  struct Case {
+    int width;
+    std::vector<std::string> options;
+    int status;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {200,
+       {"--depth", "24"},
+       0,
+       "out.tim: 200x64 texels, 24-bit, 1 colour, image 640,0 300x64, page id 0x018a\n",
+       ""},
+      {300,
+       {"--depth", "16"},
+       1,
+       "",
+       "tmdtool: in.png: the image (300x64 texels from texel 0,0 of texture page 0x010a) crosses "
+       "the right edge of its 256 x 256-texel page (dU 0 + 300 texels = 300 > 256); "
+       "--allow-page-cross allows it for an image used as no texture; nothing is written\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    ToolRun run = ConvertPng(dir, Ramp(c.width, 64, 1), c.options, "out.tim");
+    std::string name = ::testing::PrintToString(c.options);
+    EXPECT_EQ(run.status, c.status) << name;
+    EXPECT_EQ(run.out, c.out) << name;
+    EXPECT_EQ(run.err, c.err) << name;
+    EXPECT_EQ(FileExists(dir.Join("out.tim")), c.status == 0) << name;
+  }
+}
+
 TEST(TmdtoolTexture, TheLinkerReadsTheIdsAndOffsetsOfTheConvertedImage) {
   struct Case {
     std::vector<std::string> options;
@@ -119,10 +194,7 @@ TEST(TmdtoolTexture, TheLinkerReadsTheIdsAndOffsetsOfTheConvertedImage) {
   };
   for (const Case& c : cases) {
     TempDir dir;
-    WriteFile(dir.Join("in.png"), PngBytes(Ramp(32, 32, c.colours)));
-    std::vector<std::string> args = {"tim", "in.png", "quad.tim"};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    ToolRun run = RunTmdtool(dir.path(), args);
+    ToolRun run = ConvertPng(dir, Ramp(32, 32, c.colours), c.options, "quad.tim");
     ASSERT_EQ(run.status, 0) << run.err;
     WriteFile(dir.Join("quad.rsd"),
               "@RSD940102\nPLY=quad.ply\nMAT=quad.mat\nGRP=quad.grp\nNTEX=1\nTEX[0]=quad.tim\n");
@@ -202,32 +274,50 @@ TEST(TmdtoolTexture, BadInputEndsWithOneMessageAndNoFile) {
        PngWithSize(100000, 100000),
        {},
        1,
-       "tmdtool: in.png: the image is 100000x100000 pixels; from 640,0 the frame buffer holds "
-       "at most 1536x512 at 4-bit; nothing is decoded\n"},
+       "tmdtool: in.png: the image of 100000x100000 pixels (25000x100000 words at 4-bit) at 640,0 "
+       "runs past the right and bottom edges of the 1024 x 512 frame buffer (X 640 + 25000 words "
+       "= 25640 > 1024, Y 0 + 100000 lines = 100000 > 512); at most 1536x512 pixels fit there; "
+       "nothing is decoded\n"},
       {"wide16",
        PngWithSize(385, 1),
        {"--depth", "16"},
        1,
-       "tmdtool: in.png: the image is 385x1 pixels; from 640,0 the frame buffer holds at most "
-       "384x512 at 16-bit; nothing is decoded\n"},
+       "tmdtool: in.png: the image of 385x1 pixels (385x1 words at 16-bit) at 640,0 runs past the "
+       "right edge of the 1024 x 512 frame buffer (X 640 + 385 words = 1025 > 1024); at most "
+       "384x512 pixels fit there; nothing is decoded\n"},
+      // 300 colours make a 16-bit image, four times the words that the header's 4 bits take.
+      {"wideauto",
+       PngBytes(Ramp(385, 1, 300)),
+       {},
+       1,
+       "tmdtool: in.png: the image (640,0 385x1 words) runs past the right edge of the 1024 x 512 "
+       "frame buffer (X 640 + 385 words = 1025 > 1024); nothing is written\n"},
+      {"wide24",
+       PngWithSize(257, 1),
+       {"--depth", "24"},
+       1,
+       "tmdtool: in.png: the image of 257x1 pixels (386x1 words at 24-bit) at 640,0 runs past the "
+       "right edge of the 1024 x 512 frame buffer (X 640 + 386 words = 1026 > 1024); at most "
+       "256x512 pixels fit there; nothing is decoded\n"},
       {"cross",
        good,
        {"--at", "701,0"},
        1,
-       "tmdtool: in.png: the image (16x16 texels from texel 244,0 of its texture page) crosses "
-       "the edge of the 256 x 256-texel page (--allow-page-cross for an image that is no "
-       "texture); nothing is written\n"},
+       "tmdtool: in.png: the image (16x16 texels from texel 244,0 of texture page 0x000a) crosses "
+       "the right edge of its 256 x 256-texel page (dU 244 + 16 texels = 260 > 256); "
+       "--allow-page-cross allows it for an image used as no texture; nothing is written\n"},
       {"overlap",
        good,
        {"--clut-at", "640,15"},
        1,
-       "tmdtool: in.png: the CLUT (640,15 16x1) overlaps the image (640,0 4x16); nothing is "
-       "written\n"},
+       "tmdtool: in.png: the CLUT (640,15 16x1 words) overlaps the image (640,0 4x16 words) in "
+       "the words 640,15 4x1; a CLUT must lie clear of the image; nothing is written\n"},
       {"clutx",
        good,
        {"--clut-at", "8,480"},
        1,
-       "tmdtool: in.png: the CLUT's X (8) is not a multiple of 16; nothing is written\n"},
+       "tmdtool: in.png: the CLUT's X (8) is not a multiple of 16, as a CLUT id counts X in steps "
+       "of 16 words (the nearest are 0 and 16); nothing is written\n"},
       {"range",
        good,
        {"--at", "1024,0"},
@@ -300,7 +390,13 @@ TEST(TmdtoolTexture, PngOfAClutRowAndOfFilesThatAreNoImages) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "tmdtool: cut.tim: not a TIM image: its image block runs past the end of the file\n");
-  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"cut.tim", "row1.png", "two.tim"}));
+  WriteFile(dir.Join("empty.tim"), Tim(2, {}, TimBlock{640, 0, 0, 4, {}}));
+  run = RunTmdtool(dir.path(), {"png", "empty.tim", "empty.png"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "tmdtool: empty.tim: its image of 0x4 texels holds no texel; nothing is written\n");
+  EXPECT_EQ(Entries(dir.path()),
+            (std::vector<std::string>{"cut.tim", "empty.tim", "row1.png", "two.tim"}));
 }
 
 TEST(TmdtoolTexture, VramListsPlacesOverlapsAndPageCrossings) {
@@ -345,6 +441,23 @@ TEST(TmdtoolTexture, VramListsPlacesOverlapsAndPageCrossings) {
   EXPECT_EQ(run.err,
             "tmdtool: --display takes WxH or WxH@X,Y inside 1024 x 512, not \"320x240@800,0\"; "
             "see tmdtool vram --help\n");
+}
+
+TEST(TmdtoolTexture, VramNotesPageCrossingOfTexturesOnly) {
+  TempDir dir;
+  // 200 pixels of 24 bits in 300 words, past a 16-bit page's 256; 200 words of 16 bits from
+  // texel 60 of their page.
+  WriteFile(dir.Join("a24.tim"), Tim(3, {}, TimBlock{640, 0, 300, 2, std::vector<uint16_t>(600)}));
+  WriteFile(dir.Join("b16.tim"),
+            Tim(2, {}, TimBlock{700, 300, 200, 2, std::vector<uint16_t>(400, 31)}));
+  ToolRun run = RunTmdtool(dir.path(), {"vram", "a24.tim", "b16.tim"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "a24.tim: image 640,0 300x2 (24-bit, 200x2 texels), page id 0x018a from texel 0,0\n"
+            "b16.tim: image 700,300 200x2 (16-bit, 200x2 texels), page id 0x011a from texel 60,44\n"
+            "note: b16.tim's image crosses the edge of its texture page (fine for an image that "
+            "is no texture)\n"
+            "vram: 2 TIM files, 0 errors\n");
 }
 
 }  // namespace

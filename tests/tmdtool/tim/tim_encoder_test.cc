@@ -191,7 +191,8 @@ TEST(TmdtoolTimEncoder, RefusesImagesNoTimHolds) {
   TimEncodeOptions options;
   options.depth = TimDepth::k16Bit;
   EXPECT_EQ(FailureOf([&] { EncodeTimImage(Solid(65536, 1), options); }).sentence,
-            "the image is too large for a TIM file (65536x1 words)");
+            "the image is too large for a TIM file (65536x1 words; a block holds at most 65535 a "
+            "side)");
   options.depth = TimDepth::k4Bit;
   EXPECT_EQ(FailureOf([&] { EncodeTimImage(Solid(65536, 1), options); }).sentence, "");
 }

@@ -215,7 +215,8 @@ TEST(Unlink, RefusesFilesCutShortOrNotTmdAndNamesThatCollide) {
   }
   std::string other = whole;
   other[0] = 0x42;
-  EXPECT_EQ(Refusal(other).sentence, "its identifier is 0x00000042, not 0x41: no TMD file");
+  EXPECT_EQ(Refusal(other).sentence,
+            "its identifier is 0x00000042, not the 0x41 of every file the linker writes");
   EXPECT_EQ(Refusal(Header(0)).sentence, "it holds no objects, and the linker writes none");
   std::string huge = whole;
   SetU32(huge, at::kObjectCount, 0x10000000);
