@@ -4,7 +4,8 @@
   cube/cube.tim      16 x 16 checkerboard, 4-bit pixels, 16-entry CLUT at (0, 480), image at (656, 32):
                      inside its texture page (640, 0), 64 texels from its left edge and 32 lines
                      from its top, so the packets' coordinates are the MAT's moved by (64, 32)
-  marker/marker.tim  16 x 16 rings, 8-bit pixels, 256-entry CLUT at (0, 481), image at (704, 0)
+  marker/marker.tim  32 x 24 rings, 8-bit pixels, 256-entry CLUT at (0, 481), image at (704, 0):
+                     as large as the marker's free-size sprite, whose texels all come from it
 Run it from anywhere; it writes beside itself."""
 import struct
 from pathlib import Path
@@ -40,12 +41,13 @@ def cube():
 def marker():
     clut = [(i >> 3) * 0x421 for i in range(256)]  # a grey ramp
     pixels = bytearray()
-    for row in range(16):
-        for column in range(16):
-            distance = abs(row - 7.5) + abs(column - 7.5)
+    # Rings about the centre, so that the 16 x 16 sprite at (8, 4) shows the middle of them.
+    for row in range(24):
+        for column in range(32):
+            distance = abs(row - 11.5) + abs(column - 15.5)
             pixels.append(255 if int(distance) % 4 < 2 else 32)
-    # Mode 1 (8-bit): 16 pixels take 8 frame-buffer columns.
-    return tim(9, (0, 481), clut, (704, 0), 8, 16, pixels)
+    # Mode 1 (8-bit): 32 pixels take 16 frame-buffer columns.
+    return tim(9, (0, 481), clut, (704, 0), 16, 24, pixels)
 
 
 def main():

@@ -74,7 +74,7 @@ TEST_F(TmdtoolExamples, EveryLinkedExamplePassesTheChecksWithoutAWarning) {
 TEST_F(TmdtoolExamples, DumpObjAndRenderWriteTheirResults) {
   ToolRun dump = RunTmdtool(dir_.path(), {"dump", "models.tmd"});
   EXPECT_EQ(dump.status, 0) << dump.err;
-  EXPECT_EQ(dump.out.rfind("file: models.tmd, 664 bytes\nheader: identifier 0x41, flags 0, "
+  EXPECT_EQ(dump.out.rfind("file: models.tmd, 672 bytes\nheader: identifier 0x41, flags 0, "
                            "3 objects\n",
                            0),
             0u)

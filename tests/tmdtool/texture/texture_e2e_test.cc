@@ -36,14 +36,18 @@ RgbaImage ReadPngFile(const std::string& path) {
 // A w x h image whose pixel (x, y) is colour (x + y) % colours of a fixed ramp of 5-bit values,
 // expanded as the decoder expands them.
 RgbaImage Ramp(int width, int height, int colours) {
-  RgbaImage image;
-  image.width = width;
-  image.height = height;
+  // Sized once and written in place: growing the bytes four at a time through insert made
+  // g++ 12 at -O3 see a copy past the first allocation, which cannot happen.
+  RgbaImage image = RgbaImage::Blank(width, height);
+  auto expand = [](int v) { return uint8_t(v << 3 | v >> 2); };
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       int k = (x + y) % colours;
-      auto expand = [](int v) { return uint8_t(v << 3 | v >> 2); };
-      image.rgba.insert(image.rgba.end(), {expand(k % 32), expand(k / 32 % 32), expand(31), 255});
+      uint8_t* pixel = &image.rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+      pixel[0] = expand(k % 32);
+      pixel[1] = expand(k / 32 % 32);
+      pixel[2] = expand(31);
+      pixel[3] = 255;
     }
   }
   return image;
