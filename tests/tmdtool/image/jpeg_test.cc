@@ -59,7 +59,8 @@ TEST(TmdtoolJpeg, BaselineAndProgressiveFilesGiveTheSamePixels) {
 TEST(TmdtoolJpeg, ADecodingThatEndsEarlyIsRefused) {
   // Cut in its image data: libjpeg-turbo warns, makes up the rest, and the file decodes.
   std::vector<uint8_t> baseline = JpegFile(0);
-  baseline.resize(baseline.size() - 40);
+  ASSERT_GT(baseline.size(), 200u);
+  baseline.erase(baseline.end() - 40, baseline.end());
   EXPECT_TRUE(Opaque(DecodeJpegRgba(baseline, AcceptAll)));
   // Two stray bytes (a warning), then a marker libjpeg-turbo does not know in place of the
   // second scan of a progressive file (an error that ends the decoding before any row).
