@@ -14,6 +14,17 @@ struct HandleCloser {
   void operator()(void* handle) const { tjDestroy(handle); }
 };
 
+// A file with damaged data decodes all the same (libjpeg-turbo makes up what is missing and
+// warns), but an error that ends the decoding after a warning is reported as a warning too
+// (TurboJPEG 2.1): the rows it never reached keep the blank image's alpha of 0, where every
+// decoded pixel has 255.
+bool EveryPixelWritten(const RgbaImage& image) {
+  for (size_t i = 3; i < image.rgba.size(); i += 4) {
+    if (image.rgba[i] == 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool LooksLikeJpeg(std::span<const uint8_t> bytes) {
@@ -38,7 +49,7 @@ RgbaImage DecodeJpegRgba(std::span<const uint8_t> bytes, const JpegAccept& accep
   RgbaImage image = RgbaImage::Blank(width, height);
   if (tjDecompress2(handle.get(), data, size, image.rgba.data(), width, width * 4, height,
                     TJPF_RGBA, TJFLAG_ACCURATEDCT) != 0 &&
-      tjGetErrorCode(handle.get()) == TJERR_FATAL) {
+      (tjGetErrorCode(handle.get()) == TJERR_FATAL || !EveryPixelWritten(image))) {
     throw Failure{kExitFailedCheck, tjGetErrorStr2(handle.get())};
   }
   return image;

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // PNG files through libpng: written with its full interface and memory from operator new (its
 // long jumps stay inside png_codec.cc, over frames that hold nothing with a destructor), read
-// with its simplified interface, which reports failures by return value. Each function throws
-// std::bad_alloc when memory runs out, and Failure (util/failure.h) with libpng's reason when
-// libpng fails.
+// with its simplified interface, which reports failures by return value; an interlaced file's
+// rows are read first through the full interface, as the simplified one gets some of them
+// wrong. Each function throws std::bad_alloc when memory runs out, and Failure
+// (util/failure.h) with libpng's reason when libpng fails.
 #pragma once
 
 #include <cstdint>

@@ -53,6 +53,7 @@ const ToolCommand kCommands[] = {
     {{"import", "quad.obj", "out/quad.rsd"}, "libassimp", true},
     {{"gltf", "models.tmd", "out.glb", "--tim", "cube.tim", "--tim", "marker.tim"}, "libtinygltf"},
     {{"tim", "quad.png", "out.tim", "--depth", "4", "--dither", "--at", "640,0"}, "libimagequant"},
+    {{"tim", "interlaced16.png", "out.tim", "--depth", "16"}},
     {{"png", "cube.tim", "out.png"}},
     {{"vram", "cube.tim", "marker.tim", "--png", "out.png"}},
 };
@@ -88,6 +89,8 @@ TEST_P(ToolOutOfMemory, EveryAllocationMayFail) {
   for (size_t i = 0; i < texture.rgb.size(); ++i) texture.rgb[i] = static_cast<uint8_t>(i * 37);
   std::vector<uint8_t> png = EncodePng(texture);
   WriteFile(work + "/quad.png", std::string(png.begin(), png.end()));
+  // An interlaced 16-bit file, whose rows libpng's full interface reads.
+  fs::copy(fs::path(TAMROSK2_SOURCE_DIR) / "tests/tmdtool/data/interlaced16.png", work);
   const std::map<std::string, std::string> inputs = FilesUnder(work);
   auto directoriesUnder = [&work] {
     std::set<std::string> names;
