@@ -19,7 +19,7 @@ struct ReadLimits {
 // The process the model is read in (isolated_read.h): its limits, which a model of 10 million
 // triangles stays well inside.
 struct ReaderProcess {
-  uint64_t memoryMiB = 4096;  // --reader-memory: memory beyond what tmdtool already has
+  uint64_t memoryMiB = 8192;  // --reader-memory: memory beyond what tmdtool already has
   uint64_t seconds = 120;     // --reader-time: processor time
   // False: read in this process, as the fuzz targets do, whose coverage a child would not
   // report back.
