@@ -10,7 +10,8 @@
 // In a build with AddressSanitizer, whose shadow memory takes terabytes of address space, the
 // memory limit is on the child's data (RLIMIT_DATA, counted from what it already has) instead
 // of on its address space (RLIMIT_AS), and the child may also write to standard error, where the
-// sanitizer reports.
+// sanitizers report, and make pipes, into which they write memory to tell whether it can be
+// read.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,23 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TAMROSK2_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAMROSK2_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace tamrosk2::platform {
+
+// True in a build with AddressSanitizer. There a child that reaches its memory limit, or
+// takes a SIGSEGV, is ended by the sanitizer's own report (exit status 1) instead.
+#if defined(TAMROSK2_ADDRESS_SANITIZER)
+inline constexpr bool kAddressSanitizerBuild = true;
+#else
+inline constexpr bool kAddressSanitizerBuild = false;
+#endif
 
 struct IsolationLimits {
   uint64_t memoryBytes = 0;       // the child's address space

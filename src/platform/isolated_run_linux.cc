@@ -22,14 +22,6 @@
 
 #include "platform/isolated_run.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TAMROSK2_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TAMROSK2_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 namespace tamrosk2::platform {
 namespace {
 
@@ -105,12 +97,12 @@ bool SetLimit(int resource, rlim_t soft, rlim_t hard) {
   return setrlimit(resource, &limit) == 0;
 }
 
-// Processor time sends SIGXCPU at the limit and SIGKILL a second later; no core file is
-// written and no file grown, no process started.
+// Processor time sends SIGXCPU at the limit and SIGKILL a second later; a crash writes no
+// core file. (Writing is the filter's to refuse: a file size limit would also stop a
+// sanitizer's report on a standard error that is a file.)
 bool SetLimits(const ChildPlan& plan) {
   rlim_t hardSeconds = plan.seconds == RLIM_INFINITY ? RLIM_INFINITY : plan.seconds + 1;
-  return SetLimit(RLIMIT_CORE, 0, 0) && SetLimit(RLIMIT_FSIZE, 0, 0) &&
-         SetLimit(RLIMIT_CPU, plan.seconds, hardSeconds) &&
+  return SetLimit(RLIMIT_CORE, 0, 0) && SetLimit(RLIMIT_CPU, plan.seconds, hardSeconds) &&
          SetLimit(plan.resource, plan.memory, plan.memory);
 }
 
@@ -187,34 +179,41 @@ const int kReaderCalls[] = {
     SCMP_SYS(restart_syscall),
 };
 
-// The filter: the calls above; writes only to `fd` (and standard error in a sanitizer build);
+// True when a rule went in, or was left out because this architecture has no such call (stat
+// on arm64): a rule left out only ever refuses more.
+bool Added(int result) { return result == 0 || result == -EDOM || result == -EFAULT; }
+
+// Allows `call` where its argument `arg` compares with `a` (and `b`) as `op` says.
+bool Allow(scmp_filter_ctx filter, int call, unsigned arg, scmp_compare op, scmp_datum_t a,
+           scmp_datum_t b = 0) {
+  scmp_arg_cmp compare{arg, op, a, b};
+  return Added(seccomp_rule_add_array(filter, SCMP_ACT_ALLOW, call, 1, &compare));
+}
+
+// The filter: the calls above; writes only to `fd` (to any descriptor it has, and pipes of its
+// own, in a sanitizer build);
 // files opened for reading only; a signal only to itself; prlimit only to read a limit.
 scmp_filter_ctx SystemCallFilter(int fd) {
   scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ERRNO(EPERM));
   if (filter == nullptr) return nullptr;
   bool ok = true;
-  for (int call : kReaderCalls) {
-    // A call this architecture does not have (stat on arm64) is left out.
-    int added = seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0);
-    ok &= added == 0 || added == -EDOM || added == -EFAULT;
-  }
-  for (int call : {SCMP_SYS(write), SCMP_SYS(writev)}) {
-    ok &= seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 1,
-                           SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd))) == 0;
+  for (int call : kReaderCalls) ok &= Added(seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0));
 #if defined(TAMROSK2_ADDRESS_SANITIZER)
-    ok &= seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 1, SCMP_A0(SCMP_CMP_EQ, 2)) == 0;
+  // The sanitizers write their reports to standard error, and tell readable memory from the
+  // rest by writing it into a pipe of their own.
+  for (int call : {SCMP_SYS(write), SCMP_SYS(writev), SCMP_SYS(pipe), SCMP_SYS(pipe2)})
+    ok &= Added(seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0));
+  (void)fd;
+#else
+  for (int call : {SCMP_SYS(write), SCMP_SYS(writev)})
+    ok &= Allow(filter, call, 0, SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd));
 #endif
-  }
+  // The flags of a file opened for writing, creating, emptying or appending: none may be set.
   const scmp_datum_t writing = O_ACCMODE | O_CREAT | O_TRUNC | O_APPEND;
-  ok &= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(openat), 1,
-                         SCMP_A2(SCMP_CMP_MASKED_EQ, writing, 0)) == 0;
-  int open = seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(open), 1,
-                              SCMP_A1(SCMP_CMP_MASKED_EQ, writing, 0));
-  ok &= open == 0 || open == -EDOM || open == -EFAULT;
-  ok &= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1,
-                         SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(getpid()))) == 0;
-  ok &= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), 1, SCMP_A2(SCMP_CMP_EQ, 0)) ==
-        0;
+  ok &= Allow(filter, SCMP_SYS(openat), 2, SCMP_CMP_MASKED_EQ, writing, 0);
+  ok &= Allow(filter, SCMP_SYS(open), 1, SCMP_CMP_MASKED_EQ, writing, 0);
+  ok &= Allow(filter, SCMP_SYS(tgkill), 0, SCMP_CMP_EQ, static_cast<scmp_datum_t>(getpid()));
+  ok &= Allow(filter, SCMP_SYS(prlimit64), 2, SCMP_CMP_EQ, 0);
   if (!ok) {
     seccomp_release(filter);
     return nullptr;

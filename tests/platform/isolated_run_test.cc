@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <new>
 
@@ -47,14 +48,16 @@ TEST(IsolatedRun, TheChildHandsBackWhatTheWorkReturnsOrTellsHowItEnded) {
       {"nothing", [] { return std::vector<uint8_t>(); }, IsolatedEnd::kHandedOver},
       {"crash",
        [] {
-         std::raise(SIGSEGV);
+         std::abort();
          return Bytes("x");
        },
-       IsolatedEnd::kSignal, SIGSEGV},
+       IsolatedEnd::kSignal, SIGABRT},
       {"bad_alloc", []() -> std::vector<uint8_t> { throw std::bad_alloc(); },
        IsolatedEnd::kOutOfMemory},
-      // 512 MiB beyond the 256 MiB the child may have.
-      {"memory", [] { return std::vector<uint8_t>(512 << 20, 1); }, IsolatedEnd::kOutOfMemory},
+      // 512 MiB beyond the 256 MiB the child may have; with AddressSanitizer its own report
+      // ends the child.
+      {"memory", [] { return std::vector<uint8_t>(512 << 20, 1); },
+       kAddressSanitizerBuild ? IsolatedEnd::kExited : IsolatedEnd::kOutOfMemory, 1},
       {"processor time",
        []() -> std::vector<uint8_t> {
          volatile int stop = 0;
@@ -73,7 +76,7 @@ TEST(IsolatedRun, TheChildHandsBackWhatTheWorkReturnsOrTellsHowItEnded) {
     EXPECT_EQ(outcome.end, c.end) << c.name;
     if (c.end == IsolatedEnd::kSignal) {
       EXPECT_EQ(outcome.signal, c.status) << c.name;
-      EXPECT_EQ(outcome.signalName, "Segmentation fault") << c.name;
+      EXPECT_EQ(outcome.signalName, "Aborted") << c.name;
     }
     if (c.end == IsolatedEnd::kExited) {
       EXPECT_EQ(outcome.status, c.status) << c.name;

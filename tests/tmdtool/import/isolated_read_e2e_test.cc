@@ -45,8 +45,14 @@ ProgramResult Import(const std::string& directory, const FaultCase& c) {
 TEST(ReaderProcess, ACrashOrALimitEndsTheImportWithOneMessageAndLeavesNothing) {
   if (!platform::IsolationAvailable()) GTEST_SKIP() << "no reader child on this system";
   const std::string crashed = "tmdtool: grid.obj: the model reader crashed (signal ";
+  // With AddressSanitizer its own report ends a child that takes a SIGSEGV or runs out of
+  // memory.
+  const std::string sanitizer =
+      "tmdtool: grid.obj: the model reader ended with exit status 1 without handing the model "
+      "over\n";
+  const bool asan = platform::kAddressSanitizerBuild;
   const FaultCase cases[] = {
-      {"segv", "segv", {}, crashed + "11, Segmentation fault)\n"},
+      {"segv", "segv", {}, asan ? sanitizer : crashed + "11, Segmentation fault)\n"},
       {"abort", "abort", {}, crashed + "6, Aborted)\n"},
       {"processor time",
        "spin",
@@ -56,8 +62,9 @@ TEST(ReaderProcess, ACrashOrALimitEndsTheImportWithOneMessageAndLeavesNothing) {
       {"memory",
        std::nullopt,
        {"--reader-memory", "1"},
-       "tmdtool: grid.obj: the model reader went past its memory limit of 1 MiB "
-       "(--reader-memory)\n"},
+       asan ? sanitizer
+            : "tmdtool: grid.obj: the model reader went past its memory limit of 1 MiB "
+              "(--reader-memory)\n"},
   };
   for (const FaultCase& c : cases) {
     TempDir dir;
