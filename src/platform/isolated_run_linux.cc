@@ -17,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -33,8 +34,7 @@ constexpr int kChildSandbox = 124;  // and the two after it: the step that faile
 const char* const kSandboxSteps[] = {"its limits", "its file access rules",
                                      "its system call filter"};
 
-// Landlock's rights for files, by the version of its interface that brought them: the
-// version 1 rights are bits 0 to 12, then REFER (2), TRUNCATE (3) and IOCTL_DEV (5).
+// What the child may do beneath its directory; every other right is refused everywhere.
 constexpr uint64_t kReadBeneath = LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_READ_DIR;
 
 // The version of Landlock's interface the kernel has, below 1 without it.
@@ -42,6 +42,8 @@ long LandlockVersion() {
   return syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
 }
 
+// Landlock's rights for files, by the version of its interface that brought them: the
+// version 1 rights are bits 0 to 12, then REFER (2), TRUNCATE (3) and IOCTL_DEV (5).
 uint64_t HandledFileRights(long abi) {
   uint64_t rights = (1ULL << 13) - 1;
   if (abi >= 2) rights |= 1ULL << 13;
@@ -76,7 +78,7 @@ uint64_t StatusKilobytes(const char* key) {
 }
 
 // The memory limit counts from what the process already has, which the child shares until it
-// writes to it: the program and its libraries, some 100 MiB of address space.
+// writes to it: the program and its libraries, some 20 MiB of address space.
 ChildPlan PlanFor(const IsolationLimits& limits) {
   ChildPlan plan;
 #if defined(TAMROSK2_ADDRESS_SANITIZER)
@@ -190,9 +192,9 @@ bool Allow(scmp_filter_ctx filter, int call, unsigned arg, scmp_compare op, scmp
   return Added(seccomp_rule_add_array(filter, SCMP_ACT_ALLOW, call, 1, &compare));
 }
 
-// The filter: the calls above; writes only to `fd` (to any descriptor it has, and pipes of its
-// own, in a sanitizer build);
-// files opened for reading only; a signal only to itself; prlimit only to read a limit.
+// The filter: the calls above; writes only to `fd` (in a sanitizer build to any descriptor it
+// has, and pipes of its own); files opened for reading only; a signal only to itself; prlimit
+// only to read a limit. Threads and processes are refused with the rest: no reader starts one.
 scmp_filter_ctx SystemCallFilter(int fd) {
   scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ERRNO(EPERM));
   if (filter == nullptr) return nullptr;
