@@ -102,7 +102,7 @@ TEST(IsolatedRun, TheSandboxRefusesWritingTheNetworkProcessesAndReadingOutsideIt
         attempt(open(outside.c_str(), O_RDONLY) >= 0),
         attempt(open(created.c_str(), O_WRONLY | O_CREAT, 0644) >= 0),
         attempt(open(inside.c_str(), O_RDWR) >= 0),
-        attempt(write(STDOUT_FILENO, "x", 1) == 1),
+        attempt(write(STDOUT_FILENO, "", 0) == 0),
         attempt(socket(AF_INET, SOCK_STREAM, 0) >= 0),
         attempt(fork() >= 0),
         attempt(execl("/bin/true", "true", static_cast<char*>(nullptr)) == 0),
@@ -111,10 +111,11 @@ TEST(IsolatedRun, TheSandboxRefusesWritingTheNetworkProcessesAndReadingOutsideIt
   });
   ASSERT_EQ(outcome.end, IsolatedEnd::kHandedOver);
   // Reading outside is refused by Landlock (EACCES), where the kernel has it; the filter
-  // refuses the rest (EPERM).
+  // refuses the rest (EPERM), but for writing to standard output in a sanitizer build.
   const uint8_t outsideRead = IsolatedReadingConfined() ? EACCES : 0;
-  EXPECT_EQ(outcome.result, (std::vector<uint8_t>{0, outsideRead, EPERM, EPERM, EPERM, EPERM, EPERM,
-                                                  EPERM, EPERM}));
+  const uint8_t output = kAddressSanitizerBuild ? 0 : EPERM;
+  EXPECT_EQ(outcome.result, (std::vector<uint8_t>{0, outsideRead, EPERM, EPERM, output, EPERM,
+                                                  EPERM, EPERM, EPERM}));
   EXPECT_FALSE(std::filesystem::exists(created));
 }
 

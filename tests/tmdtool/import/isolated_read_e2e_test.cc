@@ -71,7 +71,9 @@ TEST(ReaderProcess, ACrashOrALimitEndsTheImportWithOneMessageAndLeavesNothing) {
     WriteFile(dir.Join("grid.obj"), testing::ObjGrid(8));
     ProgramResult run = Import(dir.path(), c);
     EXPECT_EQ(run.status, 1) << c.name;
-    EXPECT_EQ(run.err, c.message) << c.name;
+    // A sanitizer's report comes before the one message.
+    std::string last = run.err.substr(asan ? run.err.rfind("tmdtool: ") : 0);
+    EXPECT_EQ(last, c.message) << c.name;
     EXPECT_EQ(run.out, "") << c.name;
     EXPECT_EQ(FilesUnder(dir.path()).size(), 1u) << c.name << ": a file was left";
     EXPECT_FALSE(fs::exists(dir.Join("out"))) << c.name;
