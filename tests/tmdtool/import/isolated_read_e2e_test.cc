@@ -80,6 +80,29 @@ TEST(ReaderProcess, ACrashOrALimitEndsTheImportWithOneMessageAndLeavesNothing) {
   }
 }
 
+// A binary PLY file, found by reader_fuzz, on which Debian's Assimp 5.2.5 reads past its
+// memory: with the reader in a process of its own, tmdtool tells it and leaves nothing.
+TEST(ReaderProcess, AModelOnWhichTheModelLibraryCrashesEndsWithOneMessage) {
+  if (!platform::IsolationAvailable()) GTEST_SKIP() << "no reader child on this system";
+  TempDir dir;
+  fs::copy(fs::path(TAMROSK2_SOURCE_DIR) / "tests/tmdtool/data/assimp_crash.ply",
+           dir.Join("crash.ply"));
+  ProgramRun run;
+  run.directory = dir.path();
+  run.argv = {TMDTOOL_BINARY, "import", "crash.ply", "out/crash.rsd"};
+  run.captureError = true;
+  ProgramResult result = tamrosk2::testing::RunProgram(run);
+  // A library that no longer crashes on it may read it, or refuse it with its own message.
+  if (result.status == 0) GTEST_SKIP() << "the model library reads it now: " << result.out;
+  EXPECT_EQ(result.status, 1);
+  std::string last = result.err.substr(result.err.rfind("tmdtool: "));
+  // "crash.ply: the model reader crashed (signal 11, Segmentation fault)" on Assimp 5.2.5.
+  EXPECT_EQ(last.find("tmdtool: crash.ply: "), 0u) << result.err;
+  EXPECT_EQ(last.find('\n'), last.size() - 1) << result.err;
+  EXPECT_EQ(FilesUnder(dir.path()).size(), 1u);
+  EXPECT_FALSE(fs::exists(dir.Join("out")));
+}
+
 TEST(ReaderProcess, TheSandboxRefusesReadingOutsideTheModelsFolderWritingAndStartingProcesses) {
   if (!platform::IsolationAvailable()) GTEST_SKIP() << "no reader child on this system";
   TempDir dir;
