@@ -267,8 +267,9 @@ TEST(HandOver, WrongHeadersCountsIndicesAndValuesAreRefused) {
       {"TKHO" + U32(1 | 1 << 16) + U32(3) + Str("x"), "exit status 3"},
       {"TKHO" + U32(1 | 1 << 16) + U32(1) + Str(""), "a failure without a message"},
   };
-  for (const auto& [bytes, what] : others) {
-    EXPECT_EQ(FailureOf([&] { DecodeModel(Span(bytes)); }).sentence, kMalformed + what);
+  for (const auto& other : others) {
+    EXPECT_EQ(FailureOf([&] { DecodeModel(Span(other.first)); }).sentence,
+              kMalformed + other.second);
   }
 }
 
