@@ -188,6 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.unlit = bits & 32;
   if (bits & 64) options.scale = 3;
   if (bits & 128) options.vram = {320, 0, 64, 64};
+  options.reader.ownProcess = false;  // the reader's coverage counts only in this process
   tamrosk2::tmdtool::StringSink out;
   try {
     tamrosk2::tmdtool::import::RunImport(options, tamrosk2::platform::RealFiles(), out);

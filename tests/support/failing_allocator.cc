@@ -16,6 +16,7 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -66,6 +67,15 @@ bool started = false;
 struct Start {
   Start() { started = true; }
 } start;
+
+// A child that the program forks (tmdtool import reads its model in one) is a process of its
+// own, whose running out of memory is its memory limit, tested apart: nothing counts or fails
+// in it, so that the count and the chosen failure stay the program's own.
+struct ChildStop {
+  ChildStop() {
+    pthread_atfork(nullptr, nullptr, [] { started = false; });
+  }
+} childStop;
 
 // True when this allocation is to fail.
 bool CountAndDecide() {

@@ -96,6 +96,13 @@ void DeclareImportOptions(CLI::App& app, CommandOptions& options) {
   app.add_flag("--split", import.split, "one RSD set for each top-level node");
   AddValue(app, "--vram", "X,Y,W,H", "where textures go (default 320,0,704,512)",
            "X,Y,W,H inside the 1024 x 512 frame buffer", Into(import.vram, ParseRegion));
+  AddValue(
+      app, "--reader-memory", "MIB", "the model reader's memory limit (default 8192)",
+      "a number of MiB from 1 to 1048576",
+      Into(import.reader.memoryMiB, [](std::string_view t) { return ParseInt(t, 1, 1 << 20); }));
+  AddValue(app, "--reader-time", "SECONDS", "the model reader's processor time (default 120)",
+           "a number of seconds from 1 to 86400",
+           Into(import.reader.seconds, [](std::string_view t) { return ParseInt(t, 1, 86400); }));
 }
 
 void DeclareGltfOptions(CLI::App& app, CommandOptions& options) {

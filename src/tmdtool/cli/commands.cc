@@ -80,7 +80,8 @@ const Command kCommands[] = {
        return RunUnlink(o.tmd, files, out);
      }},
     {"import",
-     "MODEL OUT.rsd [--scale F] [--triangles] [--unlit]\n[--clamp-uv] [--split] [--vram X,Y,W,H]",
+     "MODEL OUT.rsd [--scale F] [--triangles] [--unlit]\n[--clamp-uv] [--split] [--vram X,Y,W,H]\n"
+     "[--reader-memory MIB] [--reader-time SECONDS]",
      "a glTF, OBJ, FBX or other model as an RSD set (RSD, PLY, MAT, GRP and TIM\n"
      "files) for tamrosk2",
      2, 2, "two files", DeclareImportOptions, TakeImportFiles,

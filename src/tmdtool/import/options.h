@@ -16,6 +16,16 @@ struct ReadLimits {
   uint64_t maxTriangles = 10'000'000;  // --max-triangles
 };
 
+// The process the model is read in (isolated_read.h): its limits, which a model of 10 million
+// triangles stays well inside.
+struct ReaderProcess {
+  uint64_t memoryMiB = 8192;  // --reader-memory: memory beyond what tmdtool already has
+  uint64_t seconds = 120;     // --reader-time: processor time
+  // False: read in this process, as the fuzz targets do, whose coverage a child would not
+  // report back.
+  bool ownProcess = true;
+};
+
 struct ImportOptions {
   std::string model;                 // the file to read
   std::string output;                // OUT.rsd
@@ -26,6 +36,7 @@ struct ImportOptions {
   bool split = false;                // --split: one RSD set per top-level node
   FrameRect vram{320, 0, 704, 512};  // --vram X,Y,W,H: where the textures go
   ReadLimits limits;
+  ReaderProcess reader;
 };
 
 // The default scale makes the largest coordinate this long.

@@ -342,6 +342,12 @@ TEST(TmdtoolCommandLine, AUsageErrorNamesTheWrongWordAndTheHelpThatTellsMore) {
       {{"import", "m.obj", "m.rsd", "--vram", "0,0,1025,1"},
        "--vram takes X,Y,W,H inside the 1024 x 512 frame buffer, not \"0,0,1025,1\"; see "
        "tmdtool import --help"},
+      {{"import", "m.obj", "m.rsd", "--reader-memory", "0"},
+       "--reader-memory takes a number of MiB from 1 to 1048576, not \"0\"; see tmdtool import "
+       "--help"},
+      {{"import", "m.obj", "m.rsd", "--reader-time=2m"},
+       "--reader-time takes a number of seconds from 1 to 86400, not \"2m\"; see tmdtool import "
+       "--help"},
   };
   for (const auto& [args, sentence] : cases) {
     ToolRun run = RunTmdtool(dir.path(), args);
