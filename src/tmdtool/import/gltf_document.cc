@@ -56,17 +56,37 @@ std::string JsonMessage(const std::exception& e) {
   return message;
 }
 
-Json ParseJson(std::span<const uint8_t> text, const std::string& path) {
-  auto depthLimit = [&path](int depth, Json::parse_event_t, Json&) {
-    if (depth > kMaxJsonDepth) {
-      NotReadable(path,
-                  "its JSON text nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+// True when arrays and objects nest more than `limit` deep in the JSON text `text`. The count
+// is exact for text that parses, the only text that goes on to be copied.
+bool NestsDeeperThan(std::span<const uint8_t> text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint8_t c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;  // the escaped character, a quote perhaps
+      if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
     }
-    return true;
-  };
+  }
+  return false;
+}
+
+Json ParseJson(std::span<const uint8_t> text, const std::string& path) {
+  // Checked before the parser's own checks: its callbacks, which could count the depth, cost
+  // time in proportion to an array's length for each of its elements.
+  if (NestsDeeperThan(text, kMaxJsonDepth)) {
+    NotReadable(path,
+                "its JSON text nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+  }
   Json document;
   try {
-    document = Json::parse(text.begin(), text.end(), depthLimit);
+    document = Json::parse(text.begin(), text.end());
   } catch (const Json::exception& e) {
     NotReadable(path, JsonMessage(e));
   }
