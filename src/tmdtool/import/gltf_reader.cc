@@ -298,12 +298,15 @@ class GltfReader {
   // The primitive's triangles, lines or points, each triangle's corners in the order in which
   // Assimp gave them (the odd triangles of a strip from the second corner on).
   void ReadFaces(const tinygltf::Primitive& primitive, uint32_t vertices, SourceMesh& out) {
+    uint64_t n = FaceSourceCount(primitive, accessors_);
     std::vector<uint32_t> indices;
-    if (primitive.indices != -1) indices = accessors_.Integers(primitive.indices, kIndicesUse);
+    // Points are only counted, so their indices are not read.
+    if (primitive.indices != -1 && primitive.mode != TINYGLTF_MODE_POINTS) {
+      indices = accessors_.Integers(primitive.indices, kIndicesUse);
+    }
     for (uint32_t index : indices) {
       if (index >= vertices) Fault("mesh \"" + out.name + "\" names a vertex it does not have");
     }
-    uint64_t n = primitive.indices != -1 ? indices.size() : vertices;
     auto at = [&](uint64_t k) { return indices.empty() ? static_cast<uint32_t>(k) : indices[k]; };
     auto triangle = [&](uint64_t a, uint64_t b, uint64_t c) {
       out.triangles.insert(out.triangles.end(), {at(a), at(b), at(c)});
