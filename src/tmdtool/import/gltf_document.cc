@@ -124,10 +124,20 @@ class BufferReader {
       : files_(files), path_(path), directory_(Directory(path)), document_(document) {}
 
   void Read(Json& buffers, std::optional<std::span<const uint8_t>> bin) {
+    std::vector<bool> viewed(buffers.size());
+    for (const tinygltf::BufferView& view : document_.model.bufferViews) {
+      if (view.buffer >= 0 && size_t(view.buffer) < viewed.size())
+        viewed[size_t(view.buffer)] = true;
+    }
     for (size_t i = 0; i < buffers.size(); ++i) {
       std::string what = "buffer " + std::to_string(i);
       Json& entry = buffers[i];
       if (!entry.is_object()) Fault(path_, what + " is not an object");
+      // A buffer that no view names is never read (a file left out of a model handed on).
+      if (!viewed[i]) {
+        document_.buffers.emplace_back();
+        continue;
+      }
       Json* length = Member(entry, "byteLength", Json::value_t::number_unsigned, what, path_);
       if (length == nullptr) Fault(path_, what + " has no byteLength");
       Json* uri = Member(entry, "uri", Json::value_t::string, what, path_);

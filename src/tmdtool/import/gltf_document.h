@@ -50,7 +50,8 @@ struct GltfDocument {
 // The glTF file at `path` in `files`: a GLB file when `binary`, else JSON text. Buffers come
 // from the BIN chunk (a GLB file's buffer 0 without a uri), from base64 data URIs, or from a
 // file of the model's own folder, read through `files` (model_paths.h's PartPath; a file
-// named twice is read once); each must hold its byteLength. The JSON text may nest 64 levels
+// named twice is read once); each must hold its byteLength, but one that no buffer view
+// names is left empty and unread. The JSON text may nest 64 levels
 // deep. Throws Failure naming `path`: status 2 for the file, or a buffer's file, that cannot
 // be opened; status 1 for a GLB container, JSON text, buffer or image entry that cannot be
 // read, a buffer's name that lies outside the folder, and a file of another glTF version

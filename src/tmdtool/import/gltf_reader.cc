@@ -55,9 +55,10 @@ class GltfReader {
       locals_[size_t(node)] = LocalTransform(gltf_.nodes[size_t(node)], node, path_);
     }
     // A scene of one node stands for its root, as it did when Assimp read glTF files: that
-    // node is a top-level one only if it has a mesh, and its children are the others.
+    // node is a top-level one only if it has a mesh, and its children are the others. Its
+    // transform is taken times the identity, as there, where 0 x infinity makes a NaN.
     std::vector<int> tops = graph.roots;
-    Matrix4 identity, parent = identity * identity;
+    Matrix4 identity, parent;
     if (tops.size() == 1) {
       int root = tops[0];
       if (HasPrimitives(root)) {

@@ -105,6 +105,8 @@ TEST(GltfReader, TheTriangleOfEachFormComesOut) {
   platform::MemoryFileSystem files;
   files.Seed("models/parts/b.bin", Buffer());
   Json external = Triangle({{"byteLength", 84}, {"uri", "parts/b.bin"}});
+  // A buffer that no view names is not read.
+  external["buffers"].push_back({{"byteLength", 9}, {"uri", "missing.bin"}});
   const std::pair<const char*, std::string> forms[] = {
       {"models/data.gltf", Triangle().dump()},
       {"models/external.gltf", external.dump()},
@@ -448,6 +450,16 @@ TEST(GltfReader, EveryPrimitiveModeMakesItsFaces) {
     EXPECT_EQ(mesh.lines, lines) << mode;
     EXPECT_EQ(mesh.points, points) << mode;
     EXPECT_EQ(model.notes, note.empty() ? std::vector<std::string>() : std::vector{note}) << mode;
+  }
+  // Too few vertices for a line, strip, loop, list or fan of triangles make nothing, and the
+  // file is read on (Assimp wrote past its faces for a strip of one vertex).
+  for (int mode : {1, 2, 3, 4, 5, 6}) {
+    Json document = Triangle();
+    document["accessors"][0]["count"] = 1;
+    document["meshes"][0]["primitives"][0] = {{"attributes", {{"POSITION", 0}}}, {"mode", mode}};
+    platform::MemoryFileSystem files;
+    SourceMesh mesh = Read(files, "ship.gltf", document.dump()).groups.at(0).meshes.at(0);
+    EXPECT_TRUE(mesh.triangles.empty() && mesh.lines.empty()) << mode;
   }
   Json document = Triangle();
   document["meshes"][0]["primitives"][0]["attributes"] = {{"NORMAL", 0}};
