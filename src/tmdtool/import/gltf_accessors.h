@@ -22,31 +22,38 @@ struct AccessorUse {
   bool normalizedIntegers;  // integer components stand for 0..1 (-1..1), whatever the file says
 };
 
+// The bit of `n` components in AccessorUse::types, and that of the component type `type`
+// (TINYGLTF_COMPONENT_TYPE_*, 5120 to 5126) in AccessorUse::componentTypes. Never fail.
 inline constexpr uint32_t Components(int n) { return 1u << n; }
-inline constexpr uint32_t ComponentType(int type) { return 1u << (type - 5120); }
+inline constexpr uint32_t ComponentType(int type) {
+  return 1u << (type - TINYGLTF_COMPONENT_TYPE_BYTE);
+}
 
-constexpr uint32_t kSmallIntegers =
-    ComponentType(5120) | ComponentType(5121) | ComponentType(5122) | ComponentType(5123);
-constexpr uint32_t kFloatComponents = ComponentType(5126);
+inline constexpr uint32_t kFloatComponents = ComponentType(TINYGLTF_COMPONENT_TYPE_FLOAT);
+inline constexpr uint32_t kSignedComponents =
+    ComponentType(TINYGLTF_COMPONENT_TYPE_BYTE) | ComponentType(TINYGLTF_COMPONENT_TYPE_SHORT);
+inline constexpr uint32_t kUnsignedComponents =
+    ComponentType(TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE) |
+    ComponentType(TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT);
 
 // The attributes the reader takes and what glTF allows each to be (with the integer forms
 // of KHR_mesh_quantization), and the indices.
-inline constexpr AccessorUse kPositionUse{"POSITION", Components(3),
-                                          kFloatComponents | kSmallIntegers, false};
-inline constexpr AccessorUse kNormalUse{
-    "NORMAL", Components(3), kFloatComponents | ComponentType(5120) | ComponentType(5122), true};
-inline constexpr AccessorUse kTexcoordUse{"TEXCOORD_0", Components(2),
-                                          kFloatComponents | kSmallIntegers, false};
-inline constexpr AccessorUse kColourUse{
-    "COLOR_0", Components(3) | Components(4),
-    kFloatComponents | ComponentType(5121) | ComponentType(5123), true};
+inline constexpr AccessorUse kPositionUse{
+    "POSITION", Components(3), kFloatComponents | kSignedComponents | kUnsignedComponents, false};
+inline constexpr AccessorUse kNormalUse{"NORMAL", Components(3),
+                                        kFloatComponents | kSignedComponents, true};
+inline constexpr AccessorUse kTexcoordUse{
+    "TEXCOORD_0", Components(2), kFloatComponents | kSignedComponents | kUnsignedComponents, false};
+inline constexpr AccessorUse kColourUse{"COLOR_0", Components(3) | Components(4),
+                                        kFloatComponents | kUnsignedComponents, true};
 inline constexpr AccessorUse kIndicesUse{
-    "indices", Components(1), ComponentType(5121) | ComponentType(5123) | ComponentType(5125),
-    false};
+    "indices", Components(1),
+    kUnsignedComponents | ComponentType(TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT), false};
 
 // Reads the accessors of `document`, which must outlive it, for the file `path`.
 class AccessorReader {
  public:
+  // Never fails.
   AccessorReader(const GltfDocument& document, const std::string& path)
       : document_(document), path_(path) {}
 

@@ -163,7 +163,7 @@ class BufferReader {
   std::span<const uint8_t> Bytes(const std::string& uri, const std::string& what) {
     if (FormOf(uri) == NameForm::kData) {
       std::optional<std::vector<uint8_t>> bytes = DataUriBytes(uri);
-      if (!bytes) Fault(path_, what + "'s data URI is not in base64");
+      if (!bytes) Fault(path_, what + "'s data URI is not base64 text of less than 2 GiB");
       return document_.storage.emplace_back(std::move(*bytes));
     }
     std::string file = PartPath(directory_, path_, "buffer", DecodedUri(uri));
@@ -332,7 +332,8 @@ GltfDocument ReadGltfDocument(platform::FileSystem& files, const std::string& pa
 std::optional<std::vector<uint8_t>> DataUriBytes(const std::string& uri) {
   static constexpr std::string_view kBase64 = ";base64";
   size_t comma = uri.find(',');
-  if (comma == std::string::npos || comma < kBase64.size() ||
+  // tinygltf's decoder counts the text in an int, and reads past a longer one.
+  if (uri.size() > INT32_MAX || comma == std::string::npos || comma < kBase64.size() ||
       std::string_view(uri).substr(comma - kBase64.size(), kBase64.size()) != kBase64) {
     return std::nullopt;
   }

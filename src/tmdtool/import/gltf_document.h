@@ -59,7 +59,8 @@ struct GltfDocument {
 GltfDocument ReadGltfDocument(platform::FileSystem& files, const std::string& path, bool binary);
 
 // The bytes of a base64 data URI ("data:[<media type>];base64,<data>"), whatever its media
-// type; nothing for a URI that is no such thing. Throws std::bad_alloc when memory runs out.
+// type; nothing for a URI that is no such thing or of 2^31 characters or more. Throws
+// std::bad_alloc when memory runs out.
 std::optional<std::vector<uint8_t>> DataUriBytes(const std::string& uri);
 
 // `uri` with its percent escapes ("%20") turned into the bytes they stand for; an escape

@@ -202,7 +202,8 @@ class GltfReader {
   std::vector<uint8_t> EmbeddedBytes(const GltfImage& entry, const std::string& name) const {
     if (!entry.uri.empty()) {
       std::optional<std::vector<uint8_t>> bytes = DataUriBytes(entry.uri);
-      if (!bytes) Fault("texture \"" + name + "\": its data URI is not in base64");
+      if (!bytes)
+        Fault("texture \"" + name + "\": its data URI is not base64 text of less than 2 GiB");
       return std::move(*bytes);
     }
     std::span<const uint8_t> bytes =

@@ -211,7 +211,7 @@ const Refusal kRefusals[] = {
     {"buffer shorter than it says", [](Json& d) { d["buffers"][0]["byteLength"] = 100; },
      "buffer 0 holds 84 bytes, fewer than its byteLength of 100"},
     {"buffer in plain text", [](Json& d) { d["buffers"][0]["uri"] = "data:,abc"; },
-     "buffer 0's data URI is not in base64"},
+     "buffer 0's data URI is not base64 text of less than 2 GiB"},
     {"buffer without a uri", [](Json& d) { d["buffers"][0].erase("uri"); },
      "buffer 0 has no uri and the file no BIN chunk"},
     {"cycle",
