@@ -304,7 +304,7 @@ TEST(GltfReader, EveryFaultOfAGlbContainerIsRefusedBeforeItsJsonIsRead) {
   };
   for (const auto& [bytes, why] : cases) {
     platform::MemoryFileSystem files;
-    Failure failure = FailureOf([&] { Read(files, "ship.glb", bytes); });
+    Failure failure = FailureOf([&, &glb = bytes] { Read(files, "ship.glb", glb); });
     EXPECT_EQ(failure.exitStatus, kExitFailedCheck) << why;
     EXPECT_EQ(failure.sentence, "ship.glb: not a model file that can be read (" + why + ")");
   }
@@ -345,7 +345,9 @@ TEST(GltfReader, InstancesAreCountedBeforeAnythingIsMadeAndHeldToTheLimit) {
   };
   for (const auto& [name, document, limit, message] : cases) {
     platform::MemoryFileSystem files;
-    Failure failure = FailureOf([&] { Read(files, "ship.glb", Glb(document, Bin()), {limit}); });
+    Failure failure = FailureOf([&, &scene = document, most = limit] {
+      Read(files, "ship.glb", Glb(scene, Bin()), {most});
+    });
     EXPECT_EQ(failure.sentence, "ship.glb: the scene would make " + message + " (--max-triangles)")
         << name;
   }
