@@ -20,7 +20,7 @@ namespace tamrosk2::tmdtool::import {
 namespace {
 
 constexpr char kUnlit[] = "KHR_materials_unlit";
-constexpr char kSpecularGlossiness[] = "KHR_materials_pbrSpecularGlossiness";
+constexpr char kGlossinessMaterials[] = "KHR_materials_pbrSpecularGlossiness";
 
 // glTF colour factors and vertex colours are linear; the target's colours are sRGB.
 float LinearToSrgb(float value) {
@@ -146,7 +146,7 @@ class GltfReader {
     material.unlit = unlit != entry.extensions.end() && unlit->second.IsObject();
     material.doubleSided = entry.doubleSided;
     int texture = entry.pbrMetallicRoughness.baseColorTexture.index;
-    if (texture == -1) texture = SpecularGlossinessTexture(entry);
+    if (texture == -1) texture = GlossinessDiffuseTexture(entry);
     if (texture == -1) return material;
     if (texture < 0 || size_t(texture) >= gltf_.textures.size()) {
       Fault("material " + std::to_string(index) + " names texture " + std::to_string(texture) +
@@ -162,13 +162,13 @@ class GltfReader {
     return material;
   }
 
-  // The diffuse texture of the older specular-glossiness materials, taken where the file
+  // The diffuse texture of the older glossiness-based materials, taken where the file
   // says it uses that extension; -1 without one.
-  int SpecularGlossinessTexture(const tinygltf::Material& entry) const {
+  int GlossinessDiffuseTexture(const tinygltf::Material& entry) const {
     const std::vector<std::string>& used = gltf_.extensionsUsed;
-    auto extension = entry.extensions.find(kSpecularGlossiness);
+    auto extension = entry.extensions.find(kGlossinessMaterials);
     if (extension == entry.extensions.end() ||
-        std::find(used.begin(), used.end(), kSpecularGlossiness) == used.end()) {
+        std::find(used.begin(), used.end(), kGlossinessMaterials) == used.end()) {
       return -1;
     }
     const tinygltf::Value& index = extension->second.Get("diffuseTexture").Get("index");

@@ -519,6 +519,18 @@ Json Textured(const Json& images) {
   return document;
 }
 
+TEST(GltfReader, AGlossinessMaterialsDiffuseTextureIsTakenWhereTheFileSaysItUsesThem) {
+  const char* extension = "KHR_materials_pbrSpecularGlossiness";
+  Json document = Textured({{{"uri", "a.png"}}});
+  document["materials"][0] = {{"extensions", {{extension, {{"diffuseTexture", {{"index", 0}}}}}}}};
+  for (bool listed : {false, true}) {
+    if (listed) document["extensionsUsed"] = {extension};
+    platform::MemoryFileSystem files;
+    SourceModel model = Read(files, "ship.gltf", document.dump());
+    EXPECT_EQ(model.materials.at(0).texture, listed ? 0 : -1) << listed;
+  }
+}
+
 // The differences from the files' models as Assimp made them, each a mend.
 
 TEST(GltfReader, AnImageHeldInTheFileIsNamedAfterItsEntry) {
