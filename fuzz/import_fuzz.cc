@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tmdtool import over generated OBJ and glTF text. The first byte picks the form and the
 // options:
-//   bits 0-1  0: the rest is an OBJ file; 1: the rest is a glTF file; 2: an OBJ file and
+//   bits 0-1  0: the rest is an OBJ file; 1: the rest is a glTF file (GLB when it starts with
+//             "glTF"); 2: an OBJ file and
 //             3: a glTF file generated from the rest (vertices, faces, lines, texture
 //             coordinates, colours and materials), so that most inputs reach the passes
 //   bit 2 --triangles, bit 3 --split, bit 4 --clamp-uv, bit 5 --unlit, bit 6 --scale 3,
@@ -176,6 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       model = GeneratedGltf(in);
       break;
   }
+  if ((bits & 3) == 1 && model.starts_with("glTF")) name = "m.glb";
   tamrosk2::fuzz::WriteBytes(name, model);
   if (!mtl.empty()) tamrosk2::fuzz::WriteBytes("m.mtl", mtl);
 

@@ -14,6 +14,7 @@
 #include "platform/ascii_case.h"
 #include "platform/file.h"
 #include "tmdtool/import/assimp_files.h"
+#include "tmdtool/import/gltf_reader.h"
 #include "tmdtool/import/model_paths.h"
 #include "tmdtool/import/options.h"
 #include "tmdtool/util/failure.h"
@@ -288,6 +289,8 @@ class Reader {
 }  // namespace
 
 SourceModel ReadModel(platform::FileSystem& files, const std::string& path) {
+  std::string extension = Extension(path);
+  if (extension == "gltf" || extension == "glb") return ReadGltf(files, path, ReadLimits());
   // The file system refuses directories and devices, which would never end, before Assimp
   // opens the file again through it by its exact name.
   if (!files.OpenInput(path)) throw Failure{kExitUsageOrIo, path + ": cannot be opened"};
