@@ -3,7 +3,7 @@
 
 #include "format/rsd_text.h"
 #include "platform/ascii_case.h"
-#include "tmdtool/import/assimp_reader.h"
+#include "tmdtool/import/model_reader.h"
 #include "tmdtool/import/passes.h"
 #include "tmdtool/import/rsd_lines.h"
 #include "tmdtool/import/textures.h"
@@ -68,7 +68,7 @@ struct Converted {
 };
 
 Converted ReadAndConvert(platform::FileSystem& files, const ImportOptions& options) {
-  SourceModel source = ReadModel(files, options.model);
+  SourceModel source = ReadModel(files, options.model, options.limits);
   Converted model;
   model.notes = source.notes;
   size_t drawable = 0;

@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tmdtool/import/obj_materials.h"
+
+#include <unordered_map>
+
+#include "tmdtool/import/model_paths.h"
+#include "tmdtool/import/reader_support.h"
+#include "tmdtool/util/file_io.h"
+
+namespace tamrosk2::tmdtool::import {
+namespace {
+
+// The colour of a material without one, and of the default material.
+constexpr float kGrey = 0.6f;
+constexpr char kDefaultName[] = "DefaultMaterial";
+
+bool Begins(std::string_view line, std::string_view keyword) {
+  return line.size() > keyword.size() && line.starts_with(keyword) && IsBlank(line[keyword.size()]);
+}
+
+// Which materials of MTL text give their colour and their illumination, in the order
+// tinyobjloader lists them: one for each "newmtl", or the one of a text without any.
+struct GivenKeys {
+  bool colour = false;
+  bool illumination = false;
+};
+
+std::vector<GivenKeys> KeysOf(std::string_view text) {
+  std::vector<GivenKeys> keys(1);
+  bool named = false;
+  ForEachStatement(text, [&](std::string_view line, uint64_t) {
+    // tinyobjloader leaves out the blanks at the end of a line before it reads it.
+    while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
+    if (Begins(line, "newmtl")) {
+      if (named) keys.emplace_back();
+      keys.back() = {};
+      named = true;
+    }
+    if (Begins(line, "Kd")) keys.back().colour = true;
+    if (Begins(line, "illum")) keys.back().illumination = true;
+  });
+  return keys;
+}
+
+// What a material leaves out, as the importer has always taken it.
+void TakeDefaults(std::string_view text, std::vector<tinyobj::material_t>& materials,
+                  size_t first) {
+  std::vector<GivenKeys> keys = KeysOf(text);
+  if (keys.size() != materials.size() - first) return;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    tinyobj::material_t& material = materials[first + i];
+    if (!keys[i].colour) material.diffuse[0] = material.diffuse[1] = material.diffuse[2] = kGrey;
+    if (!keys[i].illumination) material.illum = 1;
+  }
+}
+
+std::string WithoutLeadingBlanks(std::string_view name) {
+  while (!name.empty() && IsBlank(name.front())) name.remove_prefix(1);
+  return std::string(name);
+}
+
+int TextureIndex(SourceModel& model, const std::string& path, const std::string& name) {
+  for (size_t i = 0; i < model.textures.size(); ++i) {
+    if (model.textures[i].name == name) return static_cast<int>(i);
+  }
+  model.textures.push_back(TextureFile(ModelDirectory(path), path, name));
+  return static_cast<int>(model.textures.size() - 1);
+}
+
+SourceMaterial MaterialOf(const tinyobj::material_t& mtl, std::string name, const std::string& path,
+                          SourceModel& model) {
+  SourceMaterial material;
+  material.name = std::move(name);
+  material.base = ClampedColour(mtl.diffuse[0], mtl.diffuse[1], mtl.diffuse[2], path);
+  material.unlit = mtl.illum == 0;
+  if (!mtl.diffuse_texname.empty())
+    material.texture = TextureIndex(model, path, mtl.diffuse_texname);
+  return material;
+}
+
+}  // namespace
+
+TextStream::Buffer::Buffer(std::string_view text) {
+  char* begin = const_cast<char*>(text.data());  // read, never written
+  setg(begin, begin, begin + text.size());
+}
+
+TextStream::TextStream(std::string_view text) : std::istream(nullptr), buffer_(text) {
+  rdbuf(&buffer_);
+}
+
+MtlFiles::MtlFiles(platform::FileSystem& files, const std::string& model)
+    : files_(files), model_(model), directory_(ModelDirectory(model)) {
+  std::string extension = Extension(model);
+  fallback_ =
+      model.substr(0, model.size() - extension.size()) + (extension.empty() ? ".mtl" : "mtl");
+}
+
+bool MtlFiles::operator()(const std::string& name, std::vector<tinyobj::material_t>* materials,
+                          std::map<std::string, int>* numbers, std::string* warning,
+                          std::string* error) {
+  std::string path = PartPath(directory_, model_, "material file", name);
+  std::unique_ptr<platform::InputFile> file = OpenPart(files_, path);
+  if (!file) file = OpenPart(files_, path = fallback_);
+  if (!file) return false;
+  if (!read_.insert(path).second) return true;
+  std::vector<uint8_t> bytes = ReadRest(*file);
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  TextStream stream(text);
+  size_t first = materials->size();
+  tinyobj::LoadMtl(numbers, materials, &stream, warning, error);
+  TakeDefaults(text, *materials, first);
+  return true;
+}
+
+std::vector<uint32_t> AddObjMaterials(const std::vector<tinyobj::material_t>& mtl,
+                                      const std::vector<ObjRun>& runs, const std::string& path,
+                                      SourceModel& model) {
+  std::unordered_map<std::string, uint32_t> numbers = {{kDefaultName, 0}};
+  model.materials.push_back({kDefaultName, {kGrey, kGrey, kGrey}});
+  for (const tinyobj::material_t& material : mtl) {
+    std::string name = WithoutLeadingBlanks(material.name);
+    if (name.empty() || numbers.contains(name)) continue;
+    numbers.emplace(name, static_cast<uint32_t>(model.materials.size()));
+    model.materials.push_back(MaterialOf(material, name, path, model));
+  }
+  std::vector<uint32_t> ofRuns;
+  ofRuns.reserve(runs.size());
+  for (const ObjRun& run : runs) {
+    if (run.material.empty()) {
+      ofRuns.push_back(0);
+      continue;
+    }
+    auto [it, fresh] = numbers.try_emplace(run.material, uint32_t(model.materials.size()));
+    if (fresh) model.materials.push_back({run.material, {kGrey, kGrey, kGrey}});
+    ofRuns.push_back(it->second);
+  }
+  return ofRuns;
+}
+
+}  // namespace tamrosk2::tmdtool::import
