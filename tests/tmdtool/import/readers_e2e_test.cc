@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "support/test_support.h"
+#include "tmdtool/import/model_fixture.h"
 #include "tmdtool/tmd_fixture.h"
 
 namespace tamrosk2::tmdtool {
@@ -18,11 +19,8 @@ using tamrosk2::testing::WriteFile;
 
 namespace fs = std::filesystem;
 
-// A unit cube, its six faces as quadrilaterals: 12 triangles.
-const char kCubeObj[] =
-    "o Cube\n"
-    "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
-    "f 5 6 7 8\nf 2 1 4 3\nf 1 5 8 4\nf 6 2 3 7\nf 8 7 3 4\nf 1 2 6 5\n";
+// A unit cube, its six faces quadrilaterals: 12 triangles.
+const std::string kCubeObj = ObjCube(false);
 
 // One triangle in COLLADA, which Assimp reads as a .dae file.
 const char kTriangleDae[] =
