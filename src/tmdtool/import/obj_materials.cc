@@ -42,21 +42,35 @@ std::vector<GivenKeys> KeysOf(std::string_view text) {
   return keys;
 }
 
-// What a material leaves out, as the importer has always taken it.
+std::string WithoutLeadingBlanks(std::string_view name) {
+  while (!name.empty() && IsBlank(name.front())) name.remove_prefix(1);
+  return std::string(name);
+}
+
+// A material named again goes on: what its later lines give replaces what the first gave.
+void GoOn(tinyobj::material_t& first, const tinyobj::material_t& more, const GivenKeys& keys) {
+  if (keys.colour) std::copy(more.diffuse, more.diffuse + 3, first.diffuse);
+  if (keys.illumination) first.illum = more.illum;
+  if (!more.diffuse_texname.empty()) first.diffuse_texname = more.diffuse_texname;
+}
+
+// What a material leaves out, as the importer has always taken it, and the lines of a
+// material named before added to it. The materials from `first` on are those of `text`.
 void TakeDefaults(std::string_view text, std::vector<tinyobj::material_t>& materials,
                   size_t first) {
   std::vector<GivenKeys> keys = KeysOf(text);
   if (keys.size() != materials.size() - first) return;
   for (size_t i = 0; i < keys.size(); ++i) {
     tinyobj::material_t& material = materials[first + i];
+    std::string name = WithoutLeadingBlanks(material.name);
+    for (size_t j = 0; j < first + i; ++j) {
+      if (WithoutLeadingBlanks(materials[j].name) != name) continue;
+      GoOn(materials[j], material, keys[i]);
+      break;
+    }
     if (!keys[i].colour) material.diffuse[0] = material.diffuse[1] = material.diffuse[2] = kGrey;
     if (!keys[i].illumination) material.illum = 1;
   }
-}
-
-std::string WithoutLeadingBlanks(std::string_view name) {
-  while (!name.empty() && IsBlank(name.front())) name.remove_prefix(1);
-  return std::string(name);
 }
 
 int TextureIndex(SourceModel& model, const std::string& path, const std::string& name) {
@@ -99,18 +113,30 @@ MtlFiles::MtlFiles(platform::FileSystem& files, const std::string& model)
 bool MtlFiles::operator()(const std::string& name, std::vector<tinyobj::material_t>* materials,
                           std::map<std::string, int>* numbers, std::string* warning,
                           std::string* error) {
+  named_ = true;
   std::string path = PartPath(directory_, model_, "material file", name);
   std::unique_ptr<platform::InputFile> file = OpenPart(files_, path);
-  if (!file) file = OpenPart(files_, path = fallback_);
   if (!file) return false;
-  if (!read_.insert(path).second) return true;
-  std::vector<uint8_t> bytes = ReadRest(*file);
+  if (read_.insert(path).second) Read(*file, *materials, numbers, warning, error);
+  return true;
+}
+
+void MtlFiles::ReadFallback(std::vector<tinyobj::material_t>& materials) {
+  if (!named_ || !read_.empty()) return;
+  std::unique_ptr<platform::InputFile> file = OpenPart(files_, fallback_);
+  std::map<std::string, int> numbers;
+  std::string warning, error;
+  if (file) Read(*file, materials, &numbers, &warning, &error);
+}
+
+void MtlFiles::Read(platform::InputFile& file, std::vector<tinyobj::material_t>& materials,
+                    std::map<std::string, int>* numbers, std::string* warning, std::string* error) {
+  std::vector<uint8_t> bytes = ReadRest(file);
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   TextStream stream(text);
-  size_t first = materials->size();
-  tinyobj::LoadMtl(numbers, materials, &stream, warning, error);
-  TakeDefaults(text, *materials, first);
-  return true;
+  size_t first = materials.size();
+  tinyobj::LoadMtl(numbers, &materials, &stream, warning, error);
+  TakeDefaults(text, materials, first);
 }
 
 std::vector<uint32_t> AddObjMaterials(const std::vector<tinyobj::material_t>& mtl,

@@ -33,10 +33,9 @@ class TextStream final : public std::istream {
 };
 
 // The MTL files that an OBJ file names, for tinyobjloader: each opened in `files` by its exact
-// name inside the model's folder, and where the one named is missing, the file of the model's
-// own name with ".mtl", as the importer has always looked; each file read once. A material
-// takes what it leaves out as the importer always has: without Kd its colour is 0.6 grey,
-// without illum it is lit.
+// name inside the model's folder and read once. A material takes what it leaves out as the
+// importer always has: without Kd its colour is 0.6 grey, without illum it is lit; a material
+// named again goes on with the lines after.
 class MtlFiles final : public tinyobj::MaterialReader {
  public:
   // `files` and `model` (the OBJ file's path) must outlive it. Never fails but for
@@ -50,12 +49,21 @@ class MtlFiles final : public tinyobj::MaterialReader {
                   std::map<std::string, int>* numbers, std::string* warning,
                   std::string* error) override;
 
+  // Where the OBJ file named MTL files and none was there, appends the materials of the one
+  // beside it of its own name with ".mtl", if there is one, as the importer has always
+  // looked. Throws Failure for a file that cannot be read.
+  void ReadFallback(std::vector<tinyobj::material_t>& materials);
+
  private:
+  void Read(platform::InputFile& file, std::vector<tinyobj::material_t>& materials,
+            std::map<std::string, int>* numbers, std::string* warning, std::string* error);
+
   platform::FileSystem& files_;
   const std::string& model_;
   std::string directory_;
   std::string fallback_;
   std::set<std::string> read_;
+  bool named_ = false;
 };
 
 // Adds the materials of the model at `path` to `model`: the default one (0.6 grey, lit, named

@@ -43,6 +43,7 @@ ObjNumbers LoadNumbers(platform::FileSystem& files, const std::string& path,
     throw Failure{kExitFailedCheck,
                   path + ": not a model file that can be read (" + FirstLine(error) + ")"};
   }
+  mtl.ReadFallback(numbers.materials);
   return numbers;
 }
 
@@ -186,16 +187,40 @@ uint64_t TrianglesOf(const ObjOutline& outline) {
   return triangles;
 }
 
+// The text with each backslash at the end of a line and that line break left out: the
+// statement goes on on the next line. Only a file that has such a line is copied.
+std::string_view JoinedLines(std::string_view text, std::string& joined) {
+  auto continues = [&](size_t at) {
+    return text[at] == '\\' && at + 1 < text.size() &&
+           (text[at + 1] == '\n' || text[at + 1] == '\r');
+  };
+  size_t at = text.find('\\');
+  while (at != std::string_view::npos && !continues(at)) at = text.find('\\', at + 1);
+  if (at == std::string_view::npos) return text;
+  joined.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!continues(i)) {
+      joined += text[i];
+    } else {
+      i += text.substr(i + 1, 2) == "\r\n" ? 2 : 1;
+    }
+  }
+  return joined;
+}
+
 }  // namespace
 
 SourceModel ReadObj(platform::FileSystem& files, const std::string& path,
                     const ReadLimits& limits) {
   std::vector<uint8_t> bytes = ReadInputFile(files, path);
-  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::string joined;
+  std::string_view text = JoinedLines(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), joined);
   ObjOutline outline = OutlineObj(text, path);
   RefuseTooManyTriangles(path, TrianglesOf(outline), limits);
   ObjNumbers numbers = LoadNumbers(files, path, text);
   bytes = {};
+  joined = {};
   SourceModel model;
   std::vector<uint32_t> materials = AddObjMaterials(numbers.materials, outline.runs, path, model);
   for (size_t s = 0; s < outline.sections.size(); ++s)

@@ -115,6 +115,13 @@ TEST(ObjReader, ReadsAsTheFileSaysWhereTheEarlierReaderDidNot) {
        {},
        "",
        "  scale 175.372 (the largest coordinate becomes 1024)\n"},
+      // Before: "gone.mtl red.mtl" was one name, missing, and m.mtl was read for it.
+      {"an mtllib statement names several files",
+       std::string("mtllib gone.mtl red.mtl\nusemtl a\n") + kTriangle + "f 1 2 3\n",
+       "newmtl a\nKd 0 1 0\n",
+       {},
+       "m.mat",
+       "1\n0 0 F C 255 0 0\n"},
       // Before: a crash. 45 bytes of OBJ; the material without a name is left out.
       {"a map before the first material of an MTL file",
        std::string("mtllib m.mtl\n") + kTriangle + "f 1 2 3\n",
@@ -126,6 +133,7 @@ TEST(ObjReader, ReadsAsTheFileSaysWhereTheEarlierReaderDidNot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Imported run;
+    run.files.Seed("red.mtl", "newmtl a\nKd 1 0 0\n");
     ASSERT_NO_THROW(Import(run, c.obj, c.mtl, c.options));
     if (*c.file == '\0') {
       EXPECT_NE(run.report.find(c.expected), std::string::npos) << run.report;
@@ -135,7 +143,7 @@ TEST(ObjReader, ReadsAsTheFileSaysWhereTheEarlierReaderDidNot) {
   }
 }
 
-TEST(ObjReader, TheMtlFileNamedOrElseTheOneOfTheModelsName) {
+TEST(ObjReader, TheMtlFilesAndWhatTheirMaterialsLeaveOut) {
   // Named, and read once however often it is named.
   Imported named;
   named.files.Seed("red.mtl", "newmtl a\nKd 1 0 0\n");
@@ -153,6 +161,19 @@ TEST(ObjReader, TheMtlFileNamedOrElseTheOneOfTheModelsName) {
          "newmtl a\nillum 0\n");
   EXPECT_EQ(Body(*grey.files.Contents("out/m.mat")),
             "2\n0 0 F C 153 153 153\n1 1 F C 153 153 153\n");
+  // A material named again goes on: its colour and its illumination are the later ones.
+  Imported again;
+  Import(again, std::string("mtllib m.mtl\nusemtl a\n") + kTriangle + "f 1 2 3\n",
+         "newmtl a\nKd 1 0 0\nnewmtl b\nnewmtl a\nKd 0 1 0\nillum 0\n");
+  EXPECT_EQ(Body(*again.files.Contents("out/m.mat")), "1\n0 1 F C 0 255 0\n");
+}
+
+TEST(ObjReader, ABackslashAtTheEndOfALineContinuesTheStatement) {
+  Imported joined, plain;
+  Import(joined, std::string(kTriangle) + "f 1 2 \\\r\n3\nf 3 \\\n2 1\n", "");
+  Import(plain, std::string(kTriangle) + "f 1 2 3\nf 3 2 1\n", "");
+  EXPECT_EQ(joined.files.Contents("out/m.ply"), plain.files.Contents("out/m.ply"));
+  EXPECT_NE(joined.report.find("2 triangles"), std::string::npos) << joined.report;
 }
 
 TEST(ObjReader, IndicesTheFileDoesNotHaveAreRefused) {
