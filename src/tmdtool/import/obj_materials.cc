@@ -18,13 +18,14 @@ bool Begins(std::string_view line, std::string_view keyword) {
   return line.size() > keyword.size() && line.starts_with(keyword) && IsBlank(line[keyword.size()]);
 }
 
-// Which materials of MTL text give their colour and their illumination, in the order
-// tinyobjloader lists them: one for each "newmtl", or the one of a text without any.
+// Whether a material of MTL text gives its colour and its illumination.
 struct GivenKeys {
   bool colour = false;
   bool illumination = false;
 };
 
+// What each material of MTL text gives, in the order tinyobjloader lists them: one for each
+// "newmtl", or the one of a text without any.
 std::vector<GivenKeys> KeysOf(std::string_view text) {
   std::vector<GivenKeys> keys(1);
   bool named = false;
@@ -60,35 +61,34 @@ void TakeDefaults(std::string_view text, std::vector<tinyobj::material_t>& mater
                   size_t first) {
   std::vector<GivenKeys> keys = KeysOf(text);
   if (keys.size() != materials.size() - first) return;
+  std::unordered_map<std::string, size_t> firstNamed;
+  for (size_t j = 0; j < materials.size(); ++j)
+    firstNamed.try_emplace(WithoutLeadingBlanks(materials[j].name), j);
   for (size_t i = 0; i < keys.size(); ++i) {
     tinyobj::material_t& material = materials[first + i];
-    std::string name = WithoutLeadingBlanks(material.name);
-    for (size_t j = 0; j < first + i; ++j) {
-      if (WithoutLeadingBlanks(materials[j].name) != name) continue;
-      GoOn(materials[j], material, keys[i]);
-      break;
-    }
+    size_t named = firstNamed[WithoutLeadingBlanks(material.name)];
+    if (named != first + i) GoOn(materials[named], material, keys[i]);
     if (!keys[i].colour) material.diffuse[0] = material.diffuse[1] = material.diffuse[2] = kGrey;
     if (!keys[i].illumination) material.illum = 1;
   }
 }
 
-int TextureIndex(SourceModel& model, const std::string& path, const std::string& name) {
-  for (size_t i = 0; i < model.textures.size(); ++i) {
-    if (model.textures[i].name == name) return static_cast<int>(i);
-  }
-  model.textures.push_back(TextureFile(ModelDirectory(path), path, name));
-  return static_cast<int>(model.textures.size() - 1);
+// The number of the texture `name` in the model, added when it is new.
+int TextureIndex(SourceModel& model, std::unordered_map<std::string, int>& numbers,
+                 const std::string& path, const std::string& name) {
+  auto [it, fresh] = numbers.try_emplace(name, static_cast<int>(model.textures.size()));
+  if (fresh) model.textures.push_back(TextureFile(ModelDirectory(path), path, name));
+  return it->second;
 }
 
 SourceMaterial MaterialOf(const tinyobj::material_t& mtl, std::string name, const std::string& path,
-                          SourceModel& model) {
+                          SourceModel& model, std::unordered_map<std::string, int>& textures) {
   SourceMaterial material;
   material.name = std::move(name);
   material.base = ClampedColour(mtl.diffuse[0], mtl.diffuse[1], mtl.diffuse[2], path);
   material.unlit = mtl.illum == 0;
   if (!mtl.diffuse_texname.empty())
-    material.texture = TextureIndex(model, path, mtl.diffuse_texname);
+    material.texture = TextureIndex(model, textures, path, mtl.diffuse_texname);
   return material;
 }
 
@@ -143,12 +143,13 @@ std::vector<uint32_t> AddObjMaterials(const std::vector<tinyobj::material_t>& mt
                                       const std::vector<ObjRun>& runs, const std::string& path,
                                       SourceModel& model) {
   std::unordered_map<std::string, uint32_t> numbers = {{kDefaultName, 0}};
+  std::unordered_map<std::string, int> textures;
   model.materials.push_back({kDefaultName, {kGrey, kGrey, kGrey}});
   for (const tinyobj::material_t& material : mtl) {
     std::string name = WithoutLeadingBlanks(material.name);
     if (name.empty() || numbers.contains(name)) continue;
     numbers.emplace(name, static_cast<uint32_t>(model.materials.size()));
-    model.materials.push_back(MaterialOf(material, name, path, model));
+    model.materials.push_back(MaterialOf(material, name, path, model, textures));
   }
   std::vector<uint32_t> ofRuns;
   ofRuns.reserve(runs.size());
