@@ -83,7 +83,8 @@ TEST(ObjOutline, StatementsThatCannotBeReadAreRefusedByTheirLine) {
        "m.obj: line 2: \"99999999999\" names a vertex the file does not have"},
   };
   for (const auto& [text, sentence] : cases) {
-    Failure failure = FailureOf([&] { OutlineObj(text, "m.obj"); });
+    std::string_view obj = text;
+    Failure failure = FailureOf([&] { OutlineObj(obj, "m.obj"); });
     EXPECT_EQ(failure.exitStatus, kExitFailedCheck) << text;
     EXPECT_EQ(failure.sentence, sentence) << text;
   }
