@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/file.h"
@@ -68,39 +69,6 @@ void KeepOnlyReaderOf(Assimp::Importer& importer, const std::string& path) {
   for (Assimp::BaseImporter* other : others) {
     if (importer.UnregisterLoader(other) == aiReturn_SUCCESS) delete other;
   }
-}
-
-// The triangles (faces, after triangulation) that the scene's nodes would make, each instance
-// of a mesh counted: a node's meshes and all it holds, each node counted once however often
-// it is listed, so that a node listed twice at each of 24 levels costs 24 steps, not 2^24.
-uint64_t SceneTriangles(const aiScene& scene) {
-  std::unordered_map<const aiNode*, uint64_t> total;
-  std::vector<std::pair<const aiNode*, bool>> stack = {{scene.mRootNode, false}};
-  while (!stack.empty()) {
-    auto [node, childrenDone] = stack.back();
-    stack.pop_back();
-    if (total.contains(node)) continue;
-    if (!childrenDone) {
-      stack.push_back({node, true});
-      for (unsigned c = 0; c < node->mNumChildren; ++c)
-        stack.push_back({node->mChildren[c], false});
-      continue;
-    }
-    uint64_t sum = 0;
-    for (unsigned i = 0; i < node->mNumMeshes; ++i) {
-      if (node->mMeshes[i] < scene.mNumMeshes)
-        sum = SaturatingAdd(sum, scene.mMeshes[node->mMeshes[i]]->mNumFaces);
-    }
-    for (unsigned c = 0; c < node->mNumChildren; ++c) {
-      auto child = total.find(node->mChildren[c]);
-      // A node that holds itself: the check of Assimp's scenes lets none through.
-      if (child == total.end())
-        throw Failure{kExitFailedCheck, "the scene's nodes hold themselves"};
-      sum = SaturatingAdd(sum, child->second);
-    }
-    total[node] = sum;
-  }
-  return total[scene.mRootNode];
 }
 
 // glTF colour factors and vertex colours are linear; the target's colours are sRGB.
@@ -331,6 +299,35 @@ class Reader {
 };
 
 }  // namespace
+
+uint64_t SceneTriangles(const aiScene& scene) {
+  std::unordered_map<const aiNode*, uint64_t> total;
+  std::unordered_set<const aiNode*> open;  // whose children are being counted
+  std::vector<std::pair<const aiNode*, bool>> stack = {{scene.mRootNode, false}};
+  while (!stack.empty()) {
+    auto [node, childrenDone] = stack.back();
+    stack.pop_back();
+    if (!childrenDone) {
+      if (total.contains(node)) continue;
+      // A node among those it holds: the check of Assimp's scenes lets none through.
+      if (!open.insert(node).second) throw Failure{kExitFailedCheck, "a node holds itself"};
+      stack.push_back({node, true});
+      for (unsigned c = 0; c < node->mNumChildren; ++c)
+        stack.push_back({node->mChildren[c], false});
+      continue;
+    }
+    uint64_t sum = 0;
+    for (unsigned i = 0; i < node->mNumMeshes; ++i) {
+      if (node->mMeshes[i] < scene.mNumMeshes)
+        sum = SaturatingAdd(sum, scene.mMeshes[node->mMeshes[i]]->mNumFaces);
+    }
+    for (unsigned c = 0; c < node->mNumChildren; ++c)
+      sum = SaturatingAdd(sum, total.at(node->mChildren[c]));
+    total[node] = sum;
+    open.erase(node);
+  }
+  return total[scene.mRootNode];
+}
 
 SourceModel ReadWithAssimp(platform::FileSystem& files, const std::string& path,
                            const ReadLimits& limits) {

@@ -4,11 +4,14 @@
 // extension names.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/file_system.h"
 #include "tmdtool/import/model.h"
 #include "tmdtool/import/options.h"
+
+struct aiScene;
 
 namespace tamrosk2::tmdtool::import {
 
@@ -21,5 +24,11 @@ namespace tamrosk2::tmdtool::import {
 // nothing to draw (status 1).
 SourceModel ReadWithAssimp(platform::FileSystem& files, const std::string& path,
                            const ReadLimits& limits);
+
+// The triangles (faces, after triangulation) that the scene's nodes would make, each instance
+// of a mesh counted (saturating at UINT64_MAX): a node's meshes and all it holds, each node
+// counted once however often it is listed, so that a node listed twice at each of 24 levels
+// costs 24 steps, not 2^24. Throws Failure (status 1) for a node among those it holds.
+uint64_t SceneTriangles(const aiScene& scene);
 
 }  // namespace tamrosk2::tmdtool::import
