@@ -97,7 +97,7 @@ void DeclareImportOptions(CLI::App& app, CommandOptions& options) {
   app.add_flag("--split", import.split, "one RSD set for each top-level node");
   AddValue(app, "--vram", "X,Y,W,H", "where textures go (default 320,0,704,512)",
            "X,Y,W,H inside the 1024 x 512 frame buffer", Into(import.vram, ParseRegion));
-  AddValue(app, "--max-triangles", "N", "refuse a model of more triangles (default 10000000)",
+  AddValue(app, "--max-triangles", "N", "refuse more than N triangles (default 10000000)",
            "a whole number from 1 to 2147483647",
            Into(import.limits.maxTriangles,
                 [](std::string_view text) { return ParseInt(text, 1, INT32_MAX); }));

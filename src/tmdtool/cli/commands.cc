@@ -80,7 +80,7 @@ const Command kCommands[] = {
        return RunUnlink(o.tmd, files, out);
      }},
     {"import",
-     "MODEL OUT.rsd [--scale F] [--triangles] [--unlit]\n[--clamp-uv] [--split] [--vram X,Y,W,H] "
+     "MODEL OUT.rsd [--scale F] [--triangles] [--unlit]\n[--clamp-uv] [--split] [--vram X,Y,W,H]\n"
      "[--max-triangles N]",
      "a glTF, OBJ, FBX, COLLADA, 3DS or PLY model as an RSD set (RSD, PLY, MAT,\n"
      "GRP and TIM files) for tamrosk2",
