@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tmdtool import over generated OBJ and glTF text. The first byte picks the form and the
 // options:
-//   bits 0-1  0: the rest is an OBJ file; 1: the rest is a glTF file (GLB when it starts with
-//             "glTF"); 2: an OBJ file and
-//             3: a glTF file generated from the rest (vertices, faces, lines, texture
-//             coordinates, colours and materials), so that most inputs reach the passes
+//   bits 0-1  0: the rest is an OBJ file, and after its first line "%%" the MTL file m.mtl;
+//             1: the rest is a glTF file (GLB when it starts with "glTF"); 2: an OBJ file and 3: a
+//             glTF file generated from the rest (vertices with and without colours, faces of 3 to 8
+//             corners, lines, points, texture coordinates, objects, groups and materials, named in
+//             the MTL file or not), so that most inputs reach the passes
 //   bit 2 --triangles, bit 3 --split, bit 4 --clamp-uv, bit 5 --unlit, bit 6 --scale 3,
 //   bit 7 --vram 320,0,64,64
 // A run either succeeds, and then it left no temporary file and the linker links every RSD set
@@ -51,20 +52,50 @@ std::string Triple(Bytes& in) {
   return x + " " + y + " " + Number(in.Coordinate()) + "\n";
 }
 
+// A corner, a line's or a point's vertex: its index from 1, or counted back from the last.
+std::string VertexIndex(Bytes& in, int vertices) {
+  int index = in.Next() % vertices;
+  return std::to_string((in.Next() & 1) ? index + 1 : index - vertices);
+}
+
+std::string Face(Bytes& in, uint8_t op, int vertices, int uvs, int normals) {
+  int corners = 3 + op / 8 % 6;
+  std::string face = "f";
+  for (int k = 0; k < corners; ++k) {
+    face += " " + VertexIndex(in, vertices);
+    if (uvs > 0 || normals > 0) face += "/";
+    if (uvs > 0) face += std::to_string(in.Next() % uvs + 1);
+    if (normals > 0) face += "/" + std::to_string(in.Next() % normals + 1);
+  }
+  return face + "\n";
+}
+
+std::string Structure(uint8_t op) {
+  static const char* const kStatements[] = {"usemtl lit\n", "usemtl unlit\n", "usemtl none\n",
+                                            "o part",       "g part",         "g\n"};
+  std::string statement = kStatements[op / 8 % 6];
+  return statement.back() == '\n' ? statement : statement + std::to_string(op >> 6) + "\n";
+}
+
 std::string GeneratedObj(Bytes& in, std::string& mtl) {
-  mtl = "newmtl lit\nKd 0.8 0.2 0.1\nnewmtl unlit\nKd 0.1 0.9 0.3\nillum 0\n";
+  mtl = "map_Kd none.png\nnewmtl lit\nKd 0.8 0.2 0.1\nnewmtl unlit\nKd 0.1 0.9 0.3\nillum 0\n";
   std::string obj = "mtllib m.mtl\n";
   int vertices = 0, uvs = 0, normals = 0;
   while (in.More()) {
     uint8_t op = in.Next();
     switch (op % 8) {
       case 0:
-      case 1:
-        obj += "v " + Triple(in);
+      case 1: {
+        std::string vertex = Triple(in);
+        if (op & 8)
+          vertex.insert(vertex.size() - 1, " " + Number(float(in.Next()) / 255) + " 0.5 1");
+        obj += "v " + vertex;
         ++vertices;
         break;
+      }
       case 2:
-        obj += "vt " + Number(in.Coordinate() / 4) + " " + Number(in.Coordinate() / 4) + "\n";
+        obj += "vt " + Number(in.Coordinate() / 4) +
+               (op & 8 ? "\n" : " " + Number(in.Coordinate() / 4) + "\n");
         ++uvs;
         break;
       case 3:
@@ -72,28 +103,17 @@ std::string GeneratedObj(Bytes& in, std::string& mtl) {
         ++normals;
         break;
       case 4:
-      case 5: {
-        if (vertices == 0) break;
-        int corners = 3 + op / 8 % 3;
-        obj += "f";
-        for (int k = 0; k < corners; ++k) {
-          obj += " " + std::to_string(in.Next() % vertices + 1);
-          if (uvs > 0 || normals > 0) obj += "/";
-          if (uvs > 0) obj += std::to_string(in.Next() % uvs + 1);
-          if (normals > 0) obj += "/" + std::to_string(in.Next() % normals + 1);
-        }
-        obj += "\n";
+      case 5:
+        if (vertices > 0) obj += Face(in, op, vertices, uvs, normals);
         break;
-      }
       case 6:
         if (vertices == 0) break;
-        obj += "l " + std::to_string(in.Next() % vertices + 1) + " " +
-               std::to_string(in.Next() % vertices + 1) + "\n";
+        obj += op & 8 ? "p " : "l ";
+        for (int k = 0; k < 2 + op / 16 % 3; ++k) obj += VertexIndex(in, vertices) + " ";
+        obj += "\n";
         break;
       case 7:
-        obj += (op & 8)    ? "usemtl unlit\n"
-               : (op & 16) ? "o part" + std::to_string(op) + "\n"
-                           : "usemtl lit\n";
+        obj += Structure(op);
         break;
     }
   }
@@ -166,7 +186,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string mtl;
   const char* name = (bits & 1) ? "m.gltf" : "m.obj";
   switch (bits & 3) {
-    case 0:
+    case 0: {
+      model.assign(reinterpret_cast<const char*>(data + 1), size - 1);
+      size_t split = model.find("\n%%\n");
+      if (split != std::string::npos) {
+        mtl = model.substr(split + 4);
+        model.resize(split + 1);
+      }
+      break;
+    }
     case 1:
       model.assign(reinterpret_cast<const char*>(data + 1), size - 1);
       break;

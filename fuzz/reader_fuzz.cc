@@ -74,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ThroughTheChild(name);
     return 0;
   }
-  std::vector<uint8_t> handOver = import::ReadIntoHandOver(tamrosk2::platform::RealFiles(), name);
+  std::vector<uint8_t> handOver =
+      import::ReadIntoHandOver(tamrosk2::platform::RealFiles(), name, import::ReadLimits());
   TAMROSK2_FUZZ_CHECK(tamrosk2::fuzz::CheckHandOver(handOver),
                       "what the reader hands over is a hand-over");
   return 0;

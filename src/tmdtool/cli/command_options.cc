@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tmdtool/cli/command_options.h"
 
+#include <cstdint>
 #include <functional>
 
 #include "tmdtool/cli/cli11.h"
@@ -96,6 +97,10 @@ void DeclareImportOptions(CLI::App& app, CommandOptions& options) {
   app.add_flag("--split", import.split, "one RSD set for each top-level node");
   AddValue(app, "--vram", "X,Y,W,H", "where textures go (default 320,0,704,512)",
            "X,Y,W,H inside the 1024 x 512 frame buffer", Into(import.vram, ParseRegion));
+  AddValue(app, "--max-triangles", "N", "refuse more than N triangles (default 10000000)",
+           "a whole number from 1 to 2147483647",
+           Into(import.limits.maxTriangles,
+                [](std::string_view text) { return ParseInt(text, 1, INT32_MAX); }));
   AddValue(
       app, "--reader-memory", "MIB", "the model reader's memory limit (default 8192)",
       "a number of MiB from 1 to 1048576",

@@ -81,9 +81,9 @@ const Command kCommands[] = {
      }},
     {"import",
      "MODEL OUT.rsd [--scale F] [--triangles] [--unlit]\n[--clamp-uv] [--split] [--vram X,Y,W,H]\n"
-     "[--reader-memory MIB] [--reader-time SECONDS]",
-     "a glTF, OBJ, FBX or other model as an RSD set (RSD, PLY, MAT, GRP and TIM\n"
-     "files) for tamrosk2",
+     "[--max-triangles N] [--reader-memory MIB] [--reader-time SECONDS]",
+     "a glTF, OBJ, FBX, COLLADA, 3DS or PLY model as an RSD set (RSD, PLY, MAT,\n"
+     "GRP and TIM files) for tamrosk2",
      2, 2, "two files", DeclareImportOptions, TakeImportFiles,
      [](const CommandOptions& o, platform::FileSystem& files, OutputSink& out, std::string&) {
        import::RunImport(o.import, files, out);

@@ -6,6 +6,9 @@
 #include <assimp/IOStream.hpp>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+
+#include "tmdtool/import/model_paths.h"
 
 namespace tamrosk2::tmdtool::import {
 namespace {
@@ -51,19 +54,20 @@ class InputStream final : public Assimp::IOStream {
 // Assimp's default file system, which compares and names paths, with every file opened in
 // `files`. A name that `files` holds but will not open as a file (a directory, a device) is
 // left to the default one, which opens what the C library opens: the importer answers such a
-// name (an MTL file that is a directory fails to be read) as it always has.
+// name (a buffer file that is a directory fails to be read) as it always has.
 class FilesForAssimp final : public Assimp::DefaultIOSystem {
  public:
-  explicit FilesForAssimp(platform::FileSystem& files) : files_(files) {}
+  FilesForAssimp(platform::FileSystem& files, const std::string& model, std::string& refused)
+      : files_(files), model_(model), directory_(ModelDirectory(model)), refused_(refused) {}
 
   bool Exists(const char* path) const override {
-    if (!Named(path)) return false;
+    if (!Inside(path) || !Named(path)) return false;
     return files_.OpenInput(path) != nullptr || DefaultIOSystem::Exists(path);
   }
 
   Assimp::IOStream* Open(const char* path, const char* mode) override {
     // An importer writes nothing.
-    if (std::strpbrk(mode, "wa+") != nullptr || !Named(path)) return nullptr;
+    if (std::strpbrk(mode, "wa+") != nullptr || !Inside(path) || !Named(path)) return nullptr;
     if (std::unique_ptr<platform::InputFile> file = files_.OpenInput(path)) {
       return new InputStream(std::move(file));
     }
@@ -71,17 +75,32 @@ class FilesForAssimp final : public Assimp::DefaultIOSystem {
   }
 
  private:
-  // True when something has exactly that name: where the exact name is missing, the file
-  // layer would find one in another case, which Assimp's own reads never take.
-  bool Named(const char* path) const { return files_.KindOf(path) != platform::FileKind::kNone; }
+  bool Named(const char* path) const { return NamedExactly(files_, path); }
+
+  // True for the model file and for a name below its folder: the importers name the files a
+  // model refers to by the model's directory and the name in the model ("models/" "../x.bin").
+  bool Inside(std::string_view path) const {
+    if (path == model_) return true;
+    std::string_view name = path;
+    if (name.starts_with(directory_)) name.remove_prefix(directory_.size());
+    if (name.size() + directory_.size() == path.size() && FormOf(name) == NameForm::kInFolder) {
+      return true;
+    }
+    if (refused_.empty()) refused_ = name.empty() ? path : name;
+    return false;
+  }
 
   platform::FileSystem& files_;
+  std::string model_;
+  std::string directory_;  // the model's, with its separator, or empty
+  std::string& refused_;
 };
 
 }  // namespace
 
-std::unique_ptr<Assimp::IOSystem> AssimpFiles(platform::FileSystem& files) {
-  return std::make_unique<FilesForAssimp>(files);
+std::unique_ptr<Assimp::IOSystem> AssimpFiles(platform::FileSystem& files, const std::string& model,
+                                              std::string& refused) {
+  return std::make_unique<FilesForAssimp>(files, model, refused);
 }
 
 }  // namespace tamrosk2::tmdtool::import

@@ -1,49 +1,80 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tmdtool/import/assimp_reader.h"
 
+#include <assimp/BaseImporter.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
 #include <algorithm>
 #include <assimp/Importer.hpp>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
-#include "platform/ascii_case.h"
 #include "platform/file.h"
 #include "tmdtool/import/assimp_files.h"
-#include "tmdtool/import/gltf_reader.h"
 #include "tmdtool/import/model_paths.h"
-#include "tmdtool/import/options.h"
+#include "tmdtool/import/reader_support.h"
 #include "tmdtool/util/failure.h"
 #include "tmdtool/util/memory_watch.h"
-#include "tmdtool/util/text_format.h"
 
 namespace tamrosk2::tmdtool::import {
 namespace {
 
-std::string Extension(const std::string& path) {
-  size_t dot = path.find_last_of('.');
-  size_t slash = path.find_last_of("/\\");
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  return platform::LowerAscii(path.substr(dot + 1));
+// Which of Assimp's readers reads each extension: the one that claims it, but for glTF the
+// 2.0 reader, which Assimp lists after its 1.0 reader of the same extensions.
+struct AssimpFormat {
+  const char* extension;
+  const char* reader;  // the reader's name, or null for the one that claims the extension
+};
+constexpr AssimpFormat kAssimpFormats[] = {
+    {"fbx", nullptr}, {"dae", nullptr},           {"3ds", nullptr},
+    {"ply", nullptr}, {"gltf", "glTF2 Importer"}, {"glb", "glTF2 Importer"},
+};
+
+// The index of the reader of `format` among the importer's readers, or the count of them.
+size_t ReaderIndex(const Assimp::Importer& importer, const AssimpFormat& format) {
+  size_t count = importer.GetImporterCount();
+  if (format.reader == nullptr) return std::min(importer.GetImporterIndex(format.extension), count);
+  for (size_t i = 0; i < count; ++i) {
+    if (std::strcmp(importer.GetImporterInfo(i)->mName, format.reader) == 0) return i;
+  }
+  return count;
 }
 
-std::string Directory(const std::string& path) {
-  size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+// Leaves the importer the one reader of the extension of `path`: Assimp tries every reader it
+// has on a file whose contents look like their format, whatever its name, and a damaged file
+// would reach readers never meant for it.
+void KeepOnlyReaderOf(Assimp::Importer& importer, const std::string& path) {
+  std::string extension = Extension(path);
+  const AssimpFormat* format = nullptr;
+  for (const AssimpFormat& f : kAssimpFormats) {
+    if (extension == f.extension) format = &f;
+  }
+  size_t keep = format == nullptr ? importer.GetImporterCount() : ReaderIndex(importer, *format);
+  if (keep >= importer.GetImporterCount()) {
+    throw Failure{kExitFailedCheck,
+                  path + ": this tmdtool's Assimp has no reader of ." + extension + " files"};
+  }
+  std::vector<Assimp::BaseImporter*> others;
+  others.reserve(importer.GetImporterCount());
+  for (size_t i = 0; i < importer.GetImporterCount(); ++i) {
+    if (i != keep) others.push_back(importer.GetImporter(i));
+  }
+  // Unregistered, a reader is the caller's to delete.
+  for (Assimp::BaseImporter* other : others) {
+    if (importer.UnregisterLoader(other) == aiReturn_SUCCESS) delete other;
+  }
 }
 
 // glTF colour factors and vertex colours are linear; the target's colours are sRGB.
 float LinearToSrgb(float value) {
   value = std::clamp(value, 0.0f, 1.0f);
   return value <= 0.0031308f ? value * 12.92f : 1.055f * std::pow(value, 1 / 2.4f) - 0.055f;
-}
-
-bool Finite(const aiVector3D& v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 template <typename T>
@@ -102,7 +133,7 @@ ai_real Determinant3(const aiMatrix4x4& m) {
 class Reader {
  public:
   Reader(const aiScene& scene, const std::string& path)
-      : scene_(scene), path_(path), directory_(Directory(path)) {
+      : scene_(scene), path_(path), directory_(ModelDirectory(path)) {
     std::string extension = Extension(path);
     linearColours_ = extension == "gltf" || extension == "glb";
     if (extension == "fbx") root_ = FbxToYUpMetres(scene);
@@ -112,7 +143,6 @@ class Reader {
     for (unsigned i = 0; i < scene_.mNumMaterials; ++i) ReadMaterial(*scene_.mMaterials[i]);
     if (model_.materials.empty()) model_.materials.push_back({});
     const aiNode* root = scene_.mRootNode;
-    if (root == nullptr) throw Failure{kExitFailedCheck, path_ + ": the scene has no nodes"};
     if (root->mNumMeshes > 0) {
       model_.topLevelNames.push_back(NodeName(*root, 0));
       VisitNode(*root, root_, 0);
@@ -137,16 +167,14 @@ class Reader {
 
  private:
   static std::string NodeName(const aiNode& node, size_t index) {
-    std::string name(node.mName.C_Str());
-    return name.empty() ? "node_" + std::to_string(index) : name;
+    return import::NodeName(node.mName.C_Str(), index);
   }
 
   Colour ColourOf(const aiColor4D& c) const {
-    if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b)) {
-      throw Failure{kExitFailedCheck, path_ + ": a colour is not a finite number"};
-    }
-    if (linearColours_) return {LinearToSrgb(c.r), LinearToSrgb(c.g), LinearToSrgb(c.b)};
-    return {std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f)};
+    Colour colour = ClampedColour(c.r, c.g, c.b, path_);
+    if (linearColours_)
+      return {LinearToSrgb(colour.r), LinearToSrgb(colour.g), LinearToSrgb(colour.b)};
+    return colour;
   }
 
   void ReadMaterial(const aiMaterial& source) {
@@ -175,24 +203,20 @@ class Reader {
     for (size_t i = 0; i < model_.textures.size(); ++i) {
       if (model_.textures[i].name == name) return static_cast<int>(i);
     }
+    const aiTexture* embedded = scene_.GetEmbeddedTexture(name.c_str());
+    if (embedded == nullptr) {
+      model_.textures.push_back(TextureFile(directory_, path_, name));
+      return static_cast<int>(model_.textures.size() - 1);
+    }
+    if (embedded->mHeight != 0 || embedded->pcData == nullptr) {
+      throw Failure{kExitFailedCheck,
+                    path_ + ": texture \"" + name +
+                        "\" is not held as a PNG or JPEG file, which is all that can be read"};
+    }
     SourceTexture texture;
     texture.name = name;
-    const aiTexture* embedded = scene_.GetEmbeddedTexture(name.c_str());
-    if (embedded != nullptr) {
-      if (embedded->mHeight != 0 || embedded->pcData == nullptr) {
-        throw Failure{kExitFailedCheck,
-                      path_ + ": texture \"" + name +
-                          "\" is not held as a PNG or JPEG file, which is all that can be read"};
-      }
-      const uint8_t* data = reinterpret_cast<const uint8_t*>(embedded->pcData);
-      texture.bytes.assign(data, data + embedded->mWidth);
-    } else {
-      texture.path = TexturePath(directory_, path_, name);
-      // A name in a folder of its own that is not there: the file of that name beside the model.
-      size_t slash = name.find_last_of("/\\");
-      if (slash != std::string::npos && FormOf(name) == NameForm::kInFolder)
-        texture.besideModel = directory_ + name.substr(slash + 1);
-    }
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(embedded->pcData);
+    texture.bytes.assign(data, data + embedded->mWidth);
     model_.textures.push_back(std::move(texture));
     return static_cast<int>(model_.textures.size() - 1);
   }
@@ -261,21 +285,9 @@ class Reader {
         ++out.points;
         continue;
       }
-      for (unsigned k = 0; k < face.mNumIndices; ++k) {
-        uint32_t index = face.mIndices[k];
-        if (!Finite(mesh.mVertices[index]) || !std::isfinite(out.positions[index].x) ||
-            !std::isfinite(out.positions[index].y) || !std::isfinite(out.positions[index].z)) {
-          throw Failure{kExitFailedCheck, path_ + ": mesh \"" + out.name +
-                                              "\" has a coordinate that is not a finite number"};
-        }
-        list->push_back(index);
-      }
+      list->insert(list->end(), face.mIndices, face.mIndices + face.mNumIndices);
     }
-    if (out.points > 0) {
-      model_.notes.push_back("left out: " + std::to_string(out.points) + " point" +
-                             (out.points == 1 ? "" : "s") + " of mesh \"" + out.name +
-                             "\" (a TMD file has no points)");
-    }
+    if (out.points > 0) model_.notes.push_back(PointsNote(out.points, out.name));
   }
 
   const aiScene& scene_;
@@ -288,25 +300,60 @@ class Reader {
 
 }  // namespace
 
-SourceModel ReadModel(platform::FileSystem& files, const std::string& path) {
-  std::string extension = Extension(path);
-  if (extension == "gltf" || extension == "glb") return ReadGltf(files, path, ReadLimits());
+uint64_t SceneTriangles(const aiScene& scene) {
+  std::unordered_map<const aiNode*, uint64_t> total;
+  std::unordered_set<const aiNode*> open;  // whose children are being counted
+  std::vector<std::pair<const aiNode*, bool>> stack = {{scene.mRootNode, false}};
+  while (!stack.empty()) {
+    auto [node, childrenDone] = stack.back();
+    stack.pop_back();
+    if (!childrenDone) {
+      if (total.contains(node)) continue;
+      // A node among those it holds: the check of Assimp's scenes lets none through.
+      if (!open.insert(node).second) throw Failure{kExitFailedCheck, "a node holds itself"};
+      stack.push_back({node, true});
+      for (unsigned c = 0; c < node->mNumChildren; ++c)
+        stack.push_back({node->mChildren[c], false});
+      continue;
+    }
+    uint64_t sum = 0;
+    for (unsigned i = 0; i < node->mNumMeshes; ++i) {
+      if (node->mMeshes[i] < scene.mNumMeshes)
+        sum = SaturatingAdd(sum, scene.mMeshes[node->mMeshes[i]]->mNumFaces);
+    }
+    for (unsigned c = 0; c < node->mNumChildren; ++c)
+      sum = SaturatingAdd(sum, total.at(node->mChildren[c]));
+    total[node] = sum;
+    open.erase(node);
+  }
+  return total[scene.mRootNode];
+}
+
+SourceModel ReadWithAssimp(platform::FileSystem& files, const std::string& path,
+                           const ReadLimits& limits) {
   // The file system refuses directories and devices, which would never end, before Assimp
   // opens the file again through it by its exact name.
   if (!files.OpenInput(path)) throw Failure{kExitUsageOrIo, path + ": cannot be opened"};
   Assimp::Importer importer;
-  importer.SetIOHandler(AssimpFiles(files).release());
+  KeepOnlyReaderOf(importer, path);
+  const std::string native = platform::NativePath(path);
+  std::string refused;
+  importer.SetIOHandler(AssimpFiles(files, native, refused).release());
   const unsigned steps =
       aiProcess_Triangulate | aiProcess_FlipUVs | aiProcess_ValidateDataStructure;
-  const aiScene* scene = importer.ReadFile(platform::NativePath(path), steps);
+  const aiScene* scene = importer.ReadFile(native, steps);
+  if (!refused.empty()) throw OutsideFolder(path, "file", refused);
   if (scene == nullptr) {
     // Assimp catches every exception, a failed allocation's included.
     if (MemoryRanOut()) throw std::bad_alloc();
     throw Failure{kExitFailedCheck, path + ": not a model file that can be read (" +
                                         std::string(importer.GetErrorString()) + ")"};
   }
-  SourceModel model = Reader(*scene, path).Read();
-  return model;
+  if (scene->mRootNode == nullptr)
+    throw Failure{kExitFailedCheck, path + ": the scene has no nodes"};
+  RefuseTooManyTriangles(path, WithContext(path + ": ", "", [&] { return SceneTriangles(*scene); }),
+                         limits);
+  return Reader(*scene, path).Read();
 }
 
 }  // namespace tamrosk2::tmdtool::import

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// tmdtool import: a model file (glTF, OBJ, FBX and the rest that Assimp reads) into an RSD set
+// tmdtool import: a model file (glTF, OBJ, FBX, COLLADA, 3DS or Stanford PLY) into an RSD set
 // that tamrosk2 links.
 #pragma once
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// tmdtool built without Assimp: the import command says so.
+// tmdtool built without its model readers: the import command says so.
 #include "tmdtool/import/import.h"
 #include "tmdtool/util/failure.h"
 
@@ -7,8 +7,8 @@ namespace tamrosk2::tmdtool::import {
 
 void RunImport(const ImportOptions&, platform::FileSystem&, OutputSink&) {
   throw Failure{kExitUsageOrIo,
-                "this tmdtool was built without Assimp (Debian: libassimp-dev), so it cannot "
-                "import models"};
+                "this tmdtool was built without Assimp and tinyobjloader (Debian: libassimp-dev, "
+                "libtinyobjloader-dev), so it cannot import models"};
 }
 
 bool ImporterBuilt() { return false; }

@@ -5,8 +5,8 @@
 
 #include "platform/file.h"
 #include "platform/isolated_run.h"
-#include "tmdtool/import/assimp_reader.h"
 #include "tmdtool/import/handover.h"
+#include "tmdtool/import/model_reader.h"
 #include "tmdtool/util/failure.h"
 
 namespace tamrosk2::tmdtool::import {
@@ -67,9 +67,10 @@ __attribute__((weak)) void ReaderChildStarts(const std::string&) {}
 void ReaderChildStarts(const std::string&) {}
 #endif
 
-std::vector<uint8_t> ReadIntoHandOver(platform::FileSystem& files, const std::string& path) {
+std::vector<uint8_t> ReadIntoHandOver(platform::FileSystem& files, const std::string& path,
+                                      const ReadLimits& limits) {
   try {
-    return EncodeModel(ReadModel(files, path));
+    return EncodeModel(ReadModel(files, path, limits));
   } catch (const Failure& failure) {
     return EncodeFailure(failure);
   }
@@ -79,10 +80,10 @@ SourceModel ReadModelIsolated(platform::FileSystem& files, const ImportOptions& 
   const std::string& model = options.model;
   if (&files != &platform::RealFiles() || !options.reader.ownProcess ||
       !platform::IsolationAvailable()) {
-    return ReadModel(files, model);
+    return ReadModel(files, model, options.limits);
   }
   // A file that cannot be opened needs no child: ReadModel refuses it, reading nothing.
-  if (!files.OpenInput(model)) return ReadModel(files, model);
+  if (!files.OpenInput(model)) return ReadModel(files, model, options.limits);
   platform::IsolationLimits limits;
   limits.memoryBytes = options.reader.memoryMiB * kMiB;
   limits.processorSeconds = options.reader.seconds;
@@ -91,7 +92,7 @@ SourceModel ReadModelIsolated(platform::FileSystem& files, const ImportOptions& 
   limits.maxResultBytes = limits.memoryBytes;
   platform::IsolatedOutcome outcome = platform::RunIsolated(limits, [&files, &model] {
     ReaderChildStarts(model);
-    return ReadIntoHandOver(files, model);
+    return ReadIntoHandOver(files, model, options.limits);
   });
   if (outcome.end != platform::IsolatedEnd::kHandedOver) throw Unfinished(outcome, options);
   std::variant<SourceModel, Failure> handedOver =

@@ -25,7 +25,8 @@ SourceModel ReadModelIsolated(platform::FileSystem& files, const ImportOptions& 
 
 // The reader child's work: the model at `path` in `files`, read by ReadModel, in the hand-over
 // form, or the Failure it threw in that form. Throws std::bad_alloc when memory runs out.
-std::vector<uint8_t> ReadIntoHandOver(platform::FileSystem& files, const std::string& path);
+std::vector<uint8_t> ReadIntoHandOver(platform::FileSystem& files, const std::string& path,
+                                      const ReadLimits& limits);
 
 // Called in the reader child once its sandbox is up, before it reads `path`. It does nothing;
 // a test build of tmdtool (tests/tmdtool/import/reader_faults.cc) puts its own in its place

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tmdtool/import/model_paths.h"
 
-#include "tmdtool/util/failure.h"
-
 namespace tamrosk2::tmdtool::import {
 namespace {
 
@@ -49,11 +47,20 @@ NameForm FormOf(std::string_view name) {
   return HasClimbingComponent(name) ? NameForm::kClimbs : NameForm::kInFolder;
 }
 
+std::string ModelDirectory(std::string_view path) {
+  size_t slash = path.find_last_of("/\\");
+  return slash == std::string_view::npos ? "" : std::string(path.substr(0, slash + 1));
+}
+
+Failure OutsideFolder(std::string_view model, std::string_view what, std::string_view name) {
+  return Failure{kExitFailedCheck, std::string(model) + ": " + std::string(what) + " " +
+                                       Quoted(name) + " lies outside the model's folder"};
+}
+
 std::string PartPath(const std::string& directory, const std::string& model, std::string_view what,
                      std::string_view name) {
   if (FormOf(name) == NameForm::kInFolder) return directory + std::string(name);
-  throw Failure{kExitFailedCheck, model + ": " + std::string(what) + " " + Quoted(name) +
-                                      " lies outside the model's folder"};
+  throw OutsideFolder(model, what, name);
 }
 
 std::string TexturePath(const std::string& directory, const std::string& model,
@@ -70,8 +77,27 @@ std::string TexturePath(const std::string& directory, const std::string& model,
     default:
       break;
   }
-  throw Failure{kExitFailedCheck,
-                model + ": texture " + Quoted(name) + " lies outside the model's folder"};
+  throw OutsideFolder(model, "texture", name);
+}
+
+SourceTexture TextureFile(const std::string& directory, const std::string& model,
+                          std::string_view name) {
+  SourceTexture texture;
+  texture.name = name;
+  texture.path = TexturePath(directory, model, name);
+  size_t slash = name.find_last_of("/\\");
+  if (slash != std::string_view::npos && FormOf(name) == NameForm::kInFolder)
+    texture.besideModel = directory + std::string(name.substr(slash + 1));
+  return texture;
+}
+
+bool NamedExactly(platform::FileSystem& files, const std::string& path) {
+  return files.KindOf(path) != platform::FileKind::kNone;
+}
+
+std::unique_ptr<platform::InputFile> OpenPart(platform::FileSystem& files,
+                                              const std::string& path) {
+  return NamedExactly(files, path) ? files.OpenInput(path) : nullptr;
 }
 
 }  // namespace tamrosk2::tmdtool::import

@@ -9,6 +9,9 @@ namespace tamrosk2::tmdtool {
 
 std::vector<uint8_t> ReadRest(platform::InputFile& file, uint64_t maxBytes) {
   std::vector<uint8_t> bytes;
+  // The bytes a file tells it holds are taken at once: an 80 MiB model read without growing.
+  int64_t left = file.Size() - file.Position();
+  if (file.Size() >= 0 && left > 0 && uint64_t(left) <= maxBytes) bytes.reserve(size_t(left));
   uint8_t chunk[64 * 1024];
   for (;;) {
     size_t got = file.Read(chunk, sizeof chunk);

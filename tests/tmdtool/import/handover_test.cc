@@ -16,8 +16,8 @@
 #include "platform/memory_file_system.h"
 #include "support/test_support.h"
 #include "tmdtool/failure_of.h"
-#include "tmdtool/import/assimp_reader.h"
 #include "tmdtool/import/model_fixture.h"
+#include "tmdtool/import/model_reader.h"
 
 namespace tamrosk2::tmdtool::import {
 namespace {
@@ -146,7 +146,7 @@ TEST(HandOver, TheModelsOfTheImportTestsComeBackAsTheReaderReadThem) {
     platform::MemoryFileSystem files;
     files.Seed(name, bytes);
     files.Seed("grid.mtl", "newmtl red\nKd 1 0 0\n");
-    SourceModel model = ReadModel(files, name);
+    SourceModel model = ReadModel(files, name, ReadLimits());
     ASSERT_FALSE(model.groups.empty()) << name;
     std::vector<uint8_t> handOver = EncodeModel(model);
     SCOPED_TRACE(name);

@@ -24,13 +24,8 @@ using tamrosk2::testing::WriteFile;
 
 namespace fs = std::filesystem;
 
-// A unit cube, faces as quads, counter-clockwise seen from outside: red sides, green top and
-// bottom.
-const char kCubeObj[] =
-    "mtllib cube.mtl\no Cube\n"
-    "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
-    "usemtl red\nf 5 6 7 8\nf 2 1 4 3\nf 1 5 8 4\nf 6 2 3 7\n"
-    "usemtl green\nf 8 7 3 4\nf 1 2 6 5\n";
+// A unit cube: red sides, green top and bottom.
+const std::string kCubeObj = ObjCube(true);
 const char kCubeMtl[] = "newmtl red\nKd 1 0 0\nnewmtl green\nKd 0 1 0\n";
 
 // A w x h texture in four colours: red, green, blue and white quarters.

@@ -93,6 +93,14 @@ std::string Gltf(const std::vector<GltfMesh>& meshes, const std::string& materia
          ",\"uri\":\"data:application/octet-stream;base64," + Base64(buffer) + "\"}]}";
 }
 
+std::string ObjCube(bool materials) {
+  std::string start = materials ? "mtllib cube.mtl\n" : "";
+  std::string red = materials ? "usemtl red\n" : "", green = materials ? "usemtl green\n" : "";
+  return start + "o Cube\n" +
+         "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n" +
+         red + "f 5 6 7 8\nf 2 1 4 3\nf 1 5 8 4\nf 6 2 3 7\n" + green + "f 8 7 3 4\nf 1 2 6 5\n";
+}
+
 std::string ObjGrid(int n, const std::string& material) {
   std::string out = "o grid\n";
   for (int y = 0; y <= n; ++y) {

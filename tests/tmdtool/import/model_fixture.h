@@ -29,6 +29,11 @@ struct GltfMesh {
 std::string Gltf(const std::vector<GltfMesh>& meshes, const std::string& materials,
                  const std::string& extra = "");
 
+// A unit cube as OBJ text, its faces quadrilaterals counter-clockwise seen from outside: four
+// sides, then the top and the bottom; with `materials`, after "mtllib cube.mtl", the sides in
+// the material "red" and the top and bottom in "green".
+std::string ObjCube(bool materials);
+
 // An OBJ file of a flat grid of n x n unit squares in the XY plane, facing +Z, as quads, under
 // `usemtl` `material` (none when empty).
 std::string ObjGrid(int n, const std::string& material = "");
