@@ -90,7 +90,7 @@ SourceModel ReadModelIsolated(platform::FileSystem& files, const ImportOptions& 
   limits.readableDirectory = ModelDirectory(files, model);
   // The child cannot have built a model larger than its memory.
   limits.maxResultBytes = limits.memoryBytes;
-  platform::IsolatedOutcome outcome = platform::RunIsolated(limits, [&files, &model] {
+  platform::IsolatedOutcome outcome = platform::RunIsolated(limits, [&files, &model, &options] {
     ReaderChildStarts(model);
     return ReadIntoHandOver(files, model, options.limits);
   });

@@ -28,6 +28,7 @@ struct FaultCase {
   std::optional<std::string> fault;  // TMDTOOL_READER_FAULT, or none for tmdtool itself
   std::vector<std::string> options;
   std::string message;  // the one line on standard error; empty for a complete import
+  int grid = 8;         // the model: a grid of grid x grid quadrilaterals
 };
 
 ProgramResult Import(const std::string& directory, const FaultCase& c) {
@@ -58,17 +59,18 @@ TEST(ReaderProcess, ACrashOrALimitEndsTheImportWithOneMessageAndLeavesNothing) {
        "spin",
        {"--reader-time", "1"},
        "tmdtool: grid.obj: the model reader went past its time limit of 1 s (--reader-time)\n"},
-      // Assimp's OBJ reader alone takes a buffer of 16 MiB.
+      // A grid of 40,000 quadrilaterals is 1.5 MB of text, which the reader holds whole.
       {"memory",
        std::nullopt,
        {"--reader-memory", "1"},
        asan ? sanitizer
             : "tmdtool: grid.obj: the model reader went past its memory limit of 1 MiB "
-              "(--reader-memory)\n"},
+              "(--reader-memory)\n",
+       200},
   };
   for (const FaultCase& c : cases) {
     TempDir dir;
-    WriteFile(dir.Join("grid.obj"), testing::ObjGrid(8));
+    WriteFile(dir.Join("grid.obj"), testing::ObjGrid(c.grid));
     ProgramResult run = Import(dir.path(), c);
     EXPECT_EQ(run.status, 1) << c.name;
     // A sanitizer's report comes before the one message.
