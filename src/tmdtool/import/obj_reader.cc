@@ -217,7 +217,7 @@ SourceModel ReadObj(platform::FileSystem& files, const std::string& path,
   std::string_view text = JoinedLines(
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), joined);
   ObjOutline outline = OutlineObj(text, path);
-  RefuseTooManyTriangles(path, TrianglesOf(outline), limits);
+  RefuseAboveLimit(path, TrianglesOf(outline), "triangles", limits);
   ObjNumbers numbers = LoadNumbers(files, path, text);
   bytes = {};
   joined = {};
