@@ -260,10 +260,7 @@ class Reader {
     for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
       const aiFace& face = mesh.mFaces[f];
       for (unsigned k = 0; k < face.mNumIndices; ++k) {
-        if (face.mIndices[k] >= count) {
-          throw Failure{kExitFailedCheck,
-                        path_ + ": mesh \"" + out.name + "\" names a vertex it does not have"};
-        }
+        if (face.mIndices[k] >= count) RefuseVertexNotHeld(path_, out.name);
       }
       std::vector<uint32_t>* list = face.mNumIndices == 3   ? &out.triangles
                                     : face.mNumIndices == 2 ? &out.lines
@@ -332,8 +329,7 @@ SourceModel ReadWithAssimp(platform::FileSystem& files, const std::string& path,
   if (scene == nullptr) {
     // Assimp catches every exception, a failed allocation's included.
     if (MemoryRanOut()) throw std::bad_alloc();
-    throw Failure{kExitFailedCheck, path + ": not a model file that can be read (" +
-                                        std::string(importer.GetErrorString()) + ")"};
+    NotReadable(path, importer.GetErrorString());
   }
   if (scene->mRootNode == nullptr)
     throw Failure{kExitFailedCheck, path + ": the scene has no nodes"};

@@ -288,7 +288,7 @@ class GltfReader {
       indices = accessors_.Integers(primitive.indices, kIndicesUse);
     }
     for (uint32_t index : indices) {
-      if (index >= vertices) Fault("mesh \"" + out.name + "\" names a vertex it does not have");
+      if (index >= vertices) RefuseVertexNotHeld(path_, out.name);
     }
     auto at = [&](uint64_t k) { return indices.empty() ? static_cast<uint32_t>(k) : indices[k]; };
     auto triangle = [&](uint64_t a, uint64_t b, uint64_t c) {
@@ -340,10 +340,9 @@ SourceModel ReadGltf(platform::FileSystem& files, const std::string& path,
     throw;
   } catch (const std::exception& e) {
     if (MemoryRanOut()) throw std::bad_alloc();
-    throw Failure{kExitFailedCheck,
-                  path + ": not a model file that can be read (" + std::string(e.what()) + ")"};
+    NotReadable(path, e.what());
   } catch (...) {
-    throw Failure{kExitFailedCheck, path + ": not a model file that can be read"};
+    NotReadable(path);
   }
 }
 

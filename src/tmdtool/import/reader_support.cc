@@ -29,6 +29,20 @@ std::string PointsNote(uint64_t points, std::string_view mesh) {
          " of mesh \"" + std::string(mesh) + "\" (a TMD file has no points)";
 }
 
+void NotReadable(const std::string& path, std::string_view why) {
+  throw Failure{kExitFailedCheck,
+                path + ": not a model file that can be read (" + std::string(why) + ")"};
+}
+
+void NotReadable(const std::string& path) {
+  throw Failure{kExitFailedCheck, path + ": not a model file that can be read"};
+}
+
+void RefuseVertexNotHeld(const std::string& path, std::string_view mesh) {
+  throw Failure{kExitFailedCheck,
+                path + ": mesh \"" + std::string(mesh) + "\" names a vertex it does not have"};
+}
+
 uint64_t SaturatingAdd(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
 void RefuseAboveLimit(const std::string& path, uint64_t count, std::string_view what,

@@ -27,6 +27,16 @@ std::string NodeName(std::string_view name, size_t index);
 // The note on the points of mesh `mesh` that the import leaves out. Never fails.
 std::string PointsNote(uint64_t points, std::string_view mesh);
 
+// Throws Failure (status 1) for the model at `path` that its reader cannot read, `why` saying
+// what is wrong: "ship.glb: not a model file that can be read (GLB version 1, not 2)"; without
+// `why`, the sentence alone.
+[[noreturn]] void NotReadable(const std::string& path, std::string_view why);
+[[noreturn]] void NotReadable(const std::string& path);
+
+// Throws Failure (status 1) for mesh `mesh` of the model at `path`, whose faces name a vertex
+// beyond its own: "ship.fbx: mesh \"hull\" names a vertex it does not have".
+[[noreturn]] void RefuseVertexNotHeld(const std::string& path, std::string_view mesh);
+
 // a + b, or UINT64_MAX where that does not fit. Never fails.
 uint64_t SaturatingAdd(uint64_t a, uint64_t b);
 
