@@ -71,12 +71,6 @@ void KeepOnlyReaderOf(Assimp::Importer& importer, const std::string& path) {
   }
 }
 
-// glTF colour factors and vertex colours are linear; the target's colours are sRGB.
-float LinearToSrgb(float value) {
-  value = std::clamp(value, 0.0f, 1.0f);
-  return value <= 0.0031308f ? value * 12.92f : 1.055f * std::pow(value, 1 / 2.4f) - 0.055f;
-}
-
 template <typename T>
 bool MetadataNumber(const aiMetadata* data, const char* key, T& value) {
   if (data == nullptr) return false;
@@ -134,9 +128,7 @@ class Reader {
  public:
   Reader(const aiScene& scene, const std::string& path)
       : scene_(scene), path_(path), directory_(ModelDirectory(path)) {
-    std::string extension = Extension(path);
-    linearColours_ = extension == "gltf" || extension == "glb";
-    if (extension == "fbx") root_ = FbxToYUpMetres(scene);
+    if (Extension(path) == "fbx") root_ = FbxToYUpMetres(scene);
   }
 
   SourceModel Read() {
@@ -170,12 +162,7 @@ class Reader {
     return import::NodeName(node.mName.C_Str(), index);
   }
 
-  Colour ColourOf(const aiColor4D& c) const {
-    Colour colour = ClampedColour(c.r, c.g, c.b, path_);
-    if (linearColours_)
-      return {LinearToSrgb(colour.r), LinearToSrgb(colour.g), LinearToSrgb(colour.b)};
-    return colour;
-  }
+  Colour ColourOf(const aiColor4D& c) const { return ClampedColour(c.r, c.g, c.b, path_); }
 
   void ReadMaterial(const aiMaterial& source) {
     SourceMaterial& material = model_.materials.emplace_back();
@@ -273,10 +260,7 @@ class Reader {
     for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
       const aiFace& face = mesh.mFaces[f];
       for (unsigned k = 0; k < face.mNumIndices; ++k) {
-        if (face.mIndices[k] >= count) {
-          throw Failure{kExitFailedCheck,
-                        path_ + ": mesh \"" + out.name + "\" names a vertex it does not have"};
-        }
+        if (face.mIndices[k] >= count) RefuseVertexNotHeld(path_, out.name);
       }
       std::vector<uint32_t>* list = face.mNumIndices == 3   ? &out.triangles
                                     : face.mNumIndices == 2 ? &out.lines
@@ -293,7 +277,6 @@ class Reader {
   const aiScene& scene_;
   std::string path_;
   std::string directory_;
-  bool linearColours_ = false;
   aiMatrix4x4 root_;  // from the file's axes and unit to Y up (metres for FBX)
   SourceModel model_;
 };
@@ -346,13 +329,12 @@ SourceModel ReadWithAssimp(platform::FileSystem& files, const std::string& path,
   if (scene == nullptr) {
     // Assimp catches every exception, a failed allocation's included.
     if (MemoryRanOut()) throw std::bad_alloc();
-    throw Failure{kExitFailedCheck, path + ": not a model file that can be read (" +
-                                        std::string(importer.GetErrorString()) + ")"};
+    NotReadable(path, importer.GetErrorString());
   }
   if (scene->mRootNode == nullptr)
     throw Failure{kExitFailedCheck, path + ": the scene has no nodes"};
-  RefuseTooManyTriangles(path, WithContext(path + ": ", "", [&] { return SceneTriangles(*scene); }),
-                         limits);
+  RefuseAboveLimit(path, WithContext(path + ": ", "", [&] { return SceneTriangles(*scene); }),
+                   "triangles", limits);
   return Reader(*scene, path).Read();
 }
 

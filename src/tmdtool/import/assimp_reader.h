@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The reader of the formats that Assimp reads for the importer (FBX, COLLADA, 3DS, Stanford
-// PLY, and glTF 2.0) into one SourceModel, each through the one reader of Assimp's that its
-// extension names.
+// The reader of the formats that the importer reads through Assimp (FBX, COLLADA, 3DS and
+// Stanford PLY; glTF and OBJ files have readers of their own, gltf_reader.h and obj_reader.h)
+// into one SourceModel, each through the one reader of Assimp's that its extension names.
+// Its glTF 2.0 reader stays for .gltf and .glb files, whose buffers make Assimp open the files
+// a model names, so that the refusal of those outside the folder (assimp_files.h) can be seen
+// at work; it takes their colours as they are (linear), and ReadModel never hands it one.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 
 #include "format/little_endian.h"
 #include "tmdtool/import/model_paths.h"
+#include "tmdtool/import/reader_support.h"
 #include "tmdtool/util/failure.h"
 #include "tmdtool/util/file_io.h"
 #include "tmdtool/util/memory_watch.h"
@@ -26,10 +27,6 @@ constexpr size_t kChunkHeaderSize = 8;
 // tinygltf copies "extras" and "extensions" recursively, a level of the call stack for each
 // level of the JSON text; real files nest fewer than 10.
 constexpr int kMaxJsonDepth = 64;
-
-[[noreturn]] void NotReadable(const std::string& path, const std::string& why) {
-  throw Failure{kExitFailedCheck, path + ": not a model file that can be read (" + why + ")"};
-}
 
 [[noreturn]] void Fault(const std::string& path, const std::string& sentence) {
   throw Failure{kExitFailedCheck, path + ": " + sentence};

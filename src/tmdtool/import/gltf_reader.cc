@@ -2,17 +2,16 @@
 #include "tmdtool/import/gltf_reader.h"
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <new>
 #include <utility>
 
-#include "platform/ascii_case.h"
 #include "tmdtool/import/gltf_accessors.h"
 #include "tmdtool/import/gltf_document.h"
 #include "tmdtool/import/gltf_scene.h"
 #include "tmdtool/import/gltf_transforms.h"
 #include "tmdtool/import/model_paths.h"
+#include "tmdtool/import/reader_support.h"
 #include "tmdtool/util/failure.h"
 #include "tmdtool/util/memory_watch.h"
 
@@ -22,19 +21,9 @@ namespace {
 constexpr char kUnlit[] = "KHR_materials_unlit";
 constexpr char kGlossinessMaterials[] = "KHR_materials_pbrSpecularGlossiness";
 
-// glTF colour factors and vertex colours are linear; the target's colours are sRGB.
-float LinearToSrgb(float value) {
-  value = std::clamp(value, 0.0f, 1.0f);
-  return value <= 0.0031308f ? value * 12.92f : 1.055f * std::pow(value, 1 / 2.4f) - 0.055f;
-}
-
 // An entry's name, or else where it stands in the file ("nodes[3]").
-std::string NameOr(const std::string& name, const char* array, size_t index) {
-  return name.empty() ? std::string(array) + "[" + std::to_string(index) + "]" : name;
-}
-
-bool Finite(const Vec3<float>& v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+std::string EntryName(const std::string& name, const char* array, size_t index) {
+  return NameOr(name, std::string(array) + "[" + std::to_string(index) + "]");
 }
 
 class GltfReader {
@@ -43,7 +32,7 @@ class GltfReader {
       : document_(document),
         gltf_(document.model),
         path_(path),
-        directory_(path.substr(0, path.find_last_of("/\\") + 1)),
+        directory_(ModelDirectory(path)),
         limits_(limits),
         accessors_(document, path) {}
 
@@ -89,7 +78,7 @@ class GltfReader {
   }
 
   std::string NodeName(int node) const {
-    return NameOr(gltf_.nodes[size_t(node)].name, "nodes", size_t(node));
+    return EntryName(gltf_.nodes[size_t(node)].name, "nodes", size_t(node));
   }
 
   bool HasPrimitives(int node) const {
@@ -99,15 +88,12 @@ class GltfReader {
 
   std::string MeshName(int mesh, size_t primitive) const {
     const tinygltf::Mesh& entry = gltf_.meshes[size_t(mesh)];
-    std::string name = NameOr(entry.name, "meshes", size_t(mesh));
+    std::string name = EntryName(entry.name, "meshes", size_t(mesh));
     return entry.primitives.size() > 1 ? name + "-" + std::to_string(primitive) : name;
   }
 
   Colour ColourOf(float r, float g, float b) const {
-    if (!std::isfinite(r) || !std::isfinite(g) || !std::isfinite(b)) {
-      Fault("a colour is not a finite number");
-    }
-    return {LinearToSrgb(r), LinearToSrgb(g), LinearToSrgb(b)};
+    return SrgbOfLinear(ClampedColour(r, g, b, path_));
   }
 
   // The materials in the order the nodes reach them, each node after its children, and the
@@ -123,7 +109,7 @@ class GltfReader {
         int material = primitive.material;
         if (material == -1) continue;
         if (material < 0 || size_t(material) >= gltf_.materials.size()) {
-          Fault(NameOr(gltf_.meshes[size_t(mesh)].name, "meshes", size_t(mesh)) +
+          Fault(EntryName(gltf_.meshes[size_t(mesh)].name, "meshes", size_t(mesh)) +
                 " names material " + std::to_string(material) + ", which the file does not have");
         }
         if (materialIndex_[size_t(material)] >= 0) continue;
@@ -185,17 +171,12 @@ class GltfReader {
     if (!made) return at->second;
     SourceTexture& texture = model_.textures.emplace_back();
     if (embedded) {
-      texture.name = NameOr(entry.name, "images", image);
+      texture.name = EntryName(entry.name, "images", image);
       texture.bytes = EmbeddedBytes(entry, texture.name);
       return at->second;
     }
+    texture = TextureFile(directory_, path_, DecodedUri(entry.uri));
     texture.name = entry.uri;
-    std::string name = DecodedUri(entry.uri);
-    texture.path = TexturePath(directory_, path_, name);
-    // A name in a folder of its own that is not there: the file of that name beside the model.
-    size_t slash = name.find_last_of("/\\");
-    if (slash != std::string::npos && FormOf(name) == NameForm::kInFolder)
-      texture.besideModel = directory_ + name.substr(slash + 1);
     return at->second;
   }
 
@@ -307,7 +288,7 @@ class GltfReader {
       indices = accessors_.Integers(primitive.indices, kIndicesUse);
     }
     for (uint32_t index : indices) {
-      if (index >= vertices) Fault("mesh \"" + out.name + "\" names a vertex it does not have");
+      if (index >= vertices) RefuseVertexNotHeld(path_, out.name);
     }
     auto at = [&](uint64_t k) { return indices.empty() ? static_cast<uint32_t>(k) : indices[k]; };
     auto triangle = [&](uint64_t a, uint64_t b, uint64_t c) {
@@ -328,19 +309,9 @@ class GltfReader {
       if (primitive.mode == TINYGLTF_MODE_LINE) line(2 * l, 2 * l + 1);
       if (primitive.mode != TINYGLTF_MODE_LINE) line(l, (l + 1) % n);  // a strip, or a loop
     }
-    for (const std::vector<uint32_t>* list : {&out.triangles, &out.lines}) {
-      for (uint32_t index : *list) {
-        if (!Finite(out.positions[index])) {
-          Fault("mesh \"" + out.name + "\" has a coordinate that is not a finite number");
-        }
-      }
-    }
+    RefuseNonFiniteCorners(out, path_);
     out.points = counts.points;
-    if (out.points > 0) {
-      model_.notes.push_back("left out: " + std::to_string(out.points) + " point" +
-                             (out.points == 1 ? "" : "s") + " of mesh \"" + out.name +
-                             "\" (a TMD file has no points)");
-    }
+    if (out.points > 0) model_.notes.push_back(PointsNote(out.points, out.name));
   }
 
   const GltfDocument& document_;
@@ -356,16 +327,12 @@ class GltfReader {
   SourceModel model_;
 };
 
-bool IsGlb(const std::string& path) {
-  return path.size() >= 4 && platform::LowerAscii(path.substr(path.size() - 4)) == ".glb";
-}
-
 }  // namespace
 
 SourceModel ReadGltf(platform::FileSystem& files, const std::string& path,
                      const ReadLimits& limits) {
   try {
-    GltfDocument document = ReadGltfDocument(files, path, IsGlb(path));
+    GltfDocument document = ReadGltfDocument(files, path, Extension(path) == "glb");
     return GltfReader(document, path, limits).Read();
   } catch (const Failure&) {
     throw;
@@ -373,10 +340,9 @@ SourceModel ReadGltf(platform::FileSystem& files, const std::string& path,
     throw;
   } catch (const std::exception& e) {
     if (MemoryRanOut()) throw std::bad_alloc();
-    throw Failure{kExitFailedCheck,
-                  path + ": not a model file that can be read (" + std::string(e.what()) + ")"};
+    NotReadable(path, e.what());
   } catch (...) {
-    throw Failure{kExitFailedCheck, path + ": not a model file that can be read"};
+    NotReadable(path);
   }
 }
 

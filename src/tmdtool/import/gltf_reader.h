@@ -23,7 +23,7 @@
 namespace tamrosk2::tmdtool::import {
 
 // Reads the glTF file at `path` in `files` (a GLB file when its name ends in ".glb", in any
-// case) with its node transforms applied, Y up, as ReadModel (assimp_reader.h) reads a model.
+// case) with its node transforms applied, Y up, as ReadModel (model_reader.h) reads a model.
 // Throws Failure naming the file: status 2 for the file or a buffer's file that cannot be
 // opened; status 1 for a file that cannot be read (every exception of tinygltf and of the
 // JSON parser included), a part that lies outside the model's folder, an accessor, buffer view

@@ -4,12 +4,11 @@
 #include <optional>
 #include <utility>
 
+#include "tmdtool/import/reader_support.h"
 #include "tmdtool/util/failure.h"
 
 namespace tamrosk2::tmdtool::import {
 namespace {
-
-uint64_t SaturatingSum(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
 std::string Node(int index) { return "node " + std::to_string(index); }
 
@@ -92,11 +91,11 @@ class Walker {
         auto position = primitive.attributes.find("POSITION");
         if (position != primitive.attributes.end()) {
           totals->vertices =
-              SaturatingSum(totals->vertices, accessors_.Count(position->second, kPositionUse));
+              SaturatingAdd(totals->vertices, accessors_.Count(position->second, kPositionUse));
         }
         PrimitiveCounts counts = CountsOf(primitive.mode, FaceSourceCount(primitive, accessors_));
-        totals->triangles = SaturatingSum(totals->triangles, counts.triangles);
-        totals->lines = SaturatingSum(totals->lines, counts.lines);
+        totals->triangles = SaturatingAdd(totals->triangles, counts.triangles);
+        totals->lines = SaturatingAdd(totals->lines, counts.lines);
       }
     }
     return *totals;
@@ -112,29 +111,20 @@ class Walker {
 };
 
 void HoldToLimits(const SceneTotals& totals, const std::string& path, const ReadLimits& limits) {
-  uint64_t limit = limits.maxTriangles;
-  auto refuse = [&](uint64_t count, const char* what, const std::string& most) {
-    throw Failure{kExitFailedCheck, path + ": the scene would make " + std::to_string(count) + " " +
-                                        what + ", more than " + most + " (--max-triangles)"};
-  };
-  std::string theLimit = "the limit of " + std::to_string(limit);
-  if (totals.triangles > limit) refuse(totals.triangles, "triangles", theLimit);
-  if (totals.lines > limit) refuse(totals.lines, "lines", theLimit);
-  if (totals.nodeInstances > limit) refuse(totals.nodeInstances, "node instances", theLimit);
+  RefuseAboveLimit(path, totals.triangles, "triangles", limits);
+  RefuseAboveLimit(path, totals.lines, "lines", limits);
+  RefuseAboveLimit(path, totals.nodeInstances, "node instances", limits);
   // A triangle of its own has 3 vertices: a vertex list any longer is left unused.
-  uint64_t vertexLimit = limit > UINT64_MAX / 3 ? UINT64_MAX : 3 * limit;
-  if (totals.vertices > vertexLimit) {
-    refuse(totals.vertices, "vertices", "3 for each triangle of " + theLimit);
-  }
+  RefuseAboveLimit(path, totals.vertices, "vertices", limits, 3);
 }
 
 }  // namespace
 
 void SceneTotals::Add(const SceneTotals& other) {
-  triangles = SaturatingSum(triangles, other.triangles);
-  lines = SaturatingSum(lines, other.lines);
-  vertices = SaturatingSum(vertices, other.vertices);
-  nodeInstances = SaturatingSum(nodeInstances, other.nodeInstances);
+  triangles = SaturatingAdd(triangles, other.triangles);
+  lines = SaturatingAdd(lines, other.lines);
+  vertices = SaturatingAdd(vertices, other.vertices);
+  nodeInstances = SaturatingAdd(nodeInstances, other.nodeInstances);
 }
 
 PrimitiveCounts CountsOf(int mode, uint64_t count) {

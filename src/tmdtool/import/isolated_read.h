@@ -15,7 +15,7 @@
 
 namespace tamrosk2::tmdtool::import {
 
-// The model options.model names, as ReadModel (assimp_reader.h) reads it: in a reader child
+// The model options.model names, as ReadModel (model_reader.h) reads it: in a reader child
 // under options.reader's limits when `files` is the real file system, options.reader.ownProcess
 // is set and the system has such a child; else in this process. Throws what ReadModel throws,
 // and Failure (status 1) naming the model for a child that crashed ("ship.fbx: the model reader

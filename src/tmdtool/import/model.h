@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The model of an import, in two stages. A reader fills a SourceModel: the scene's meshes with
-// their node transforms applied, in a right-handed space with Y up, colours in sRGB. The passes
+// The model of an import, in two stages. A reader fills a SourceModel (the one of its file's
+// extension, model_reader.h: glTF files through tinygltf, OBJ files through tinyobjloader, the
+// other formats through Assimp, in a child process of its own, isolated_read.h, which hands
+// the model back as handover.h sets out): the scene's meshes with their node transforms
+// applied, in a right-handed space with Y up, colours in sRGB. The passes
 // turn it into a TargetModel: integer coordinates in the target's space (X right, Y down, Z
 // away from the viewer), deduplicated vertex and normal lists, primitives with the corners in
 // the target's drawing order, and the TIM images. The writer turns a TargetModel into text.

@@ -13,11 +13,11 @@
 namespace tamrosk2::tmdtool::import {
 
 // The model in the file at `path`, read by the reader that its extension (in any case) names:
-// .obj by the OBJ reader (obj_reader.h); .gltf, .glb, .fbx, .dae, .3ds and .ply by Assimp's
-// reader of that format alone (assimp_reader.h). Throws Failure (util/failure.h, status 1) for
-// any other extension ("ship.blend: not a model file that can be imported; import reads .gltf,
-// .glb, .obj, .fbx, .dae, .3ds and .ply files"), for a model with a corner whose position is
-// not a finite number, and what the reader throws.
+// .gltf and .glb by the glTF reader (gltf_reader.h), .obj by the OBJ reader (obj_reader.h);
+// .fbx, .dae, .3ds and .ply by Assimp's reader of that format alone (assimp_reader.h). Throws
+// Failure (util/failure.h, status 1) for any other extension ("ship.blend: not a model file that
+// can be imported; import reads .gltf, .glb, .obj, .fbx, .dae, .3ds and .ply files"), for a model
+// with a corner whose position is not a finite number, and what the reader throws.
 SourceModel ReadModel(platform::FileSystem& files, const std::string& path,
                       const ReadLimits& limits);
 

@@ -39,10 +39,7 @@ ObjNumbers LoadNumbers(platform::FileSystem& files, const std::string& path,
                                /*default_vcols_fallback=*/true);
   // Its string streams take a failed allocation for a name that is not there.
   if (MemoryRanOut()) throw std::bad_alloc();
-  if (!read) {
-    throw Failure{kExitFailedCheck,
-                  path + ": not a model file that can be read (" + FirstLine(error) + ")"};
-  }
+  if (!read) NotReadable(path, FirstLine(error));
   mtl.ReadFallback(numbers.materials);
   return numbers;
 }
@@ -73,9 +70,7 @@ class FaceCorners {
   const std::vector<tinyobj::index_t>& Corners() const { return shapes_[shape_].mesh.indices; }
 
   [[noreturn]] static void Mismatch(const std::string& path) {
-    throw Failure{kExitFailedCheck, path +
-                                        ": not a model file that can be read (its faces "
-                                        "are not where its statements put them)"};
+    NotReadable(path, "its faces are not where its statements put them");
   }
 
   const std::vector<tinyobj::shape_t>& shapes_;
@@ -217,7 +212,7 @@ SourceModel ReadObj(platform::FileSystem& files, const std::string& path,
   std::string_view text = JoinedLines(
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), joined);
   ObjOutline outline = OutlineObj(text, path);
-  RefuseTooManyTriangles(path, TrianglesOf(outline), limits);
+  RefuseAboveLimit(path, TrianglesOf(outline), "triangles", limits);
   ObjNumbers numbers = LoadNumbers(files, path, text);
   bytes = {};
   joined = {};

@@ -16,8 +16,12 @@ std::string Extension(std::string_view path) {
   return platform::LowerAscii(path.substr(dot + 1));
 }
 
+std::string NameOr(std::string_view name, std::string unnamed) {
+  return name.empty() ? unnamed : std::string(name);
+}
+
 std::string NodeName(std::string_view name, size_t index) {
-  return name.empty() ? "node_" + std::to_string(index) : std::string(name);
+  return NameOr(name, "node_" + std::to_string(index));
 }
 
 std::string PointsNote(uint64_t points, std::string_view mesh) {
@@ -25,13 +29,33 @@ std::string PointsNote(uint64_t points, std::string_view mesh) {
          " of mesh \"" + std::string(mesh) + "\" (a TMD file has no points)";
 }
 
+void NotReadable(const std::string& path, std::string_view why) {
+  throw Failure{kExitFailedCheck,
+                path + ": not a model file that can be read (" + std::string(why) + ")"};
+}
+
+void NotReadable(const std::string& path) {
+  throw Failure{kExitFailedCheck, path + ": not a model file that can be read"};
+}
+
+void RefuseVertexNotHeld(const std::string& path, std::string_view mesh) {
+  throw Failure{kExitFailedCheck,
+                path + ": mesh \"" + std::string(mesh) + "\" names a vertex it does not have"};
+}
+
 uint64_t SaturatingAdd(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
-void RefuseTooManyTriangles(const std::string& path, uint64_t triangles, const ReadLimits& limits) {
-  if (triangles <= limits.maxTriangles) return;
-  throw Failure{kExitFailedCheck, path + ": the scene would make " + std::to_string(triangles) +
-                                      " triangles, more than the limit of " +
-                                      std::to_string(limits.maxTriangles) + " (--max-triangles)"};
+void RefuseAboveLimit(const std::string& path, uint64_t count, std::string_view what,
+                      const ReadLimits& limits, uint64_t perTriangle) {
+  uint64_t limit = limits.maxTriangles;
+  uint64_t most = limit > UINT64_MAX / perTriangle ? UINT64_MAX : perTriangle * limit;
+  if (count <= most) return;
+  std::string theLimit = "the limit of " + std::to_string(limit);
+  if (perTriangle != 1)
+    theLimit = std::to_string(perTriangle) + " for each triangle of " + theLimit;
+  throw Failure{kExitFailedCheck, path + ": the scene would make " + std::to_string(count) + " " +
+                                      std::string(what) + ", more than " + theLimit +
+                                      " (--max-triangles)"};
 }
 
 Colour ClampedColour(float r, float g, float b, const std::string& path) {
@@ -41,20 +65,30 @@ Colour ClampedColour(float r, float g, float b, const std::string& path) {
   return {std::clamp(r, 0.0f, 1.0f), std::clamp(g, 0.0f, 1.0f), std::clamp(b, 0.0f, 1.0f)};
 }
 
-void RefuseNonFiniteCorners(const SourceModel& model, const std::string& path) {
+Colour SrgbOfLinear(const Colour& linear) {
+  auto srgb = [](float value) {
+    value = std::clamp(value, 0.0f, 1.0f);
+    return value <= 0.0031308f ? value * 12.92f : 1.055f * std::pow(value, 1 / 2.4f) - 0.055f;
+  };
+  return {srgb(linear.r), srgb(linear.g), srgb(linear.b)};
+}
+
+void RefuseNonFiniteCorners(const SourceMesh& mesh, const std::string& path) {
   auto finite = [](const Vec3<float>& p) {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
   };
-  for (const SourceGroup& group : model.groups) {
-    for (const SourceMesh& mesh : group.meshes) {
-      for (const std::vector<uint32_t>* list : {&mesh.triangles, &mesh.lines}) {
-        for (uint32_t index : *list) {
-          if (finite(mesh.positions[index])) continue;
-          throw Failure{kExitFailedCheck, path + ": mesh \"" + mesh.name +
-                                              "\" has a coordinate that is not a finite number"};
-        }
-      }
+  for (const std::vector<uint32_t>* list : {&mesh.triangles, &mesh.lines}) {
+    for (uint32_t index : *list) {
+      if (finite(mesh.positions[index])) continue;
+      throw Failure{kExitFailedCheck, path + ": mesh \"" + mesh.name +
+                                          "\" has a coordinate that is not a finite number"};
     }
+  }
+}
+
+void RefuseNonFiniteCorners(const SourceModel& model, const std::string& path) {
+  for (const SourceGroup& group : model.groups) {
+    for (const SourceMesh& mesh : group.meshes) RefuseNonFiniteCorners(mesh, path);
   }
 }
 
