@@ -30,8 +30,19 @@ std::string PointsNote(uint64_t points, std::string_view mesh) {
 }
 
 void NotReadable(const std::string& path, std::string_view why) {
-  throw Failure{kExitFailedCheck,
-                path + ": not a model file that can be read (" + std::string(why) + ")"};
+  // A reader's reason may quote bytes of a damaged file: a line feed among them would make the
+  // one message two lines, a carriage return or an escape would garble the terminal.
+  std::string reason;
+  for (char c : why) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f) {
+      reason += c;
+      continue;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    reason += {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+  }
+  throw Failure{kExitFailedCheck, path + ": not a model file that can be read (" + reason + ")"};
 }
 
 void NotReadable(const std::string& path) {
