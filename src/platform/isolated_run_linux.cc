@@ -355,7 +355,6 @@ void Classify(int status, Cut cut, const rusage& usage, const IsolationLimits& l
   } else {
     outcome.end = IsolatedEnd::kExited;
   }
-  if (outcome.end != IsolatedEnd::kHandedOver) outcome.result.clear();
 }
 
 }  // namespace
@@ -390,6 +389,9 @@ IsolatedOutcome RunIsolated(const IsolationLimits& limits,
   rusage usage{};
   int status = child.Wait(&usage);
   Classify(status, cut, usage, limits, outcome);
+  // What a child that handed nothing over wrote is no result, however it ended (a child cut
+  // off for writing too much ends by the signal that stopped it).
+  if (outcome.end != IsolatedEnd::kHandedOver) outcome.result.clear();
   return outcome;
 }
 
